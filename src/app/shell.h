@@ -1,0 +1,56 @@
+// The assistant's process: start-up, the 10 ms tick, the end sequence, the
+// software timers and the window message handling.
+#pragma once
+#include <cstdint>
+#include <string>
+
+struct soft_timer {
+  uint16_t expired = 0;
+  uint16_t period_ms = 0;
+  uint16_t elapsed_ms = 0;
+};
+
+extern bool exit_requested;
+extern bool low_disk_warned;
+extern bool first_tick_done;
+extern soft_timer page_timer;
+extern soft_timer main_page_timer;
+extern soft_timer spare_timer;
+
+void timers_tick();
+// Adds 10 ms to the repaint counter; true every 100 ms when the frame is dirty.
+bool refresh_due();
+
+// Work that belongs to layers above the shell, or to parts that join later.
+// A hook left empty is skipped.
+struct shell_hooks {
+  void (*setup_load)() = nullptr;         // start-up, after the resource import
+  void (*selection_clear)() = nullptr;    // start-up: the Main page's selection emptied
+  void (*first_tick)() = nullptr;         // links started on the first tick
+  void (*link_poll)() = nullptr;          // controller connection manager, each tick
+  void (*server_reply_check)() = nullptr;
+  void (*server_retry_step)() = nullptr;
+  void (*end)() = nullptr;                // end sequence: sockets closed
+};
+extern shell_hooks shell;
+
+constexpr const char* instance_lock_name = "QuorvanAssistantGlobalMutex";
+constexpr const char* revision_text = "4.01";
+
+// The start-up sequence (lock, store, import, setup, revision, Main page).
+void app_startup();
+// One tick, in the fixed order of the shell.
+void app_tick();
+// One window message (the window procedure); runs the end sequence when
+// exit_requested is found set after a message it handles. Returns false once
+// the program has ended.
+bool app_handle_event(const struct plat_event& event);
+// The end sequence: free-space rules, save, links closed. Returns the free
+// MiB measured (0 when the query failed).
+uint64_t app_end_sequence();
+bool app_ended();
+// The revision check of start-up (rewrites "Revision" when it is not 4.01).
+void app_revision_check();
+
+// Back to the state of a new process (tests boot the core many times).
+void app_reset();

@@ -1,0 +1,31 @@
+// Mouse and key state: written by the window message handling, read by the
+// pages' click and tick operations (and by the widget hit test, which sits
+// below the application layer and so finds the state here).
+#pragma once
+#include <cstdint>
+
+enum : uint32_t { mouse_pressed = 0, mouse_released = 1, mouse_moved = 2 };
+
+extern uint32_t mouse_event;   // mouse_pressed / mouse_released / mouse_moved
+extern uint8_t mouse_button;   // 0 left, 1 right; set on a press only
+extern uint32_t mouse_x;       // 0..799
+extern uint32_t mouse_y;       // 0..599
+extern bool mouse_pending;     // an event waits for the next tick
+
+constexpr int key_queue_size = 16;
+extern int16_t key_count;
+extern uint8_t key_queue[key_queue_size];
+extern bool shift_held;
+
+// Window-message side.
+void input_mouse_press(int button, int32_t x, int32_t y);
+void input_mouse_release(int button);
+void input_mouse_move(int32_t x, int32_t y);
+void input_key_down(uint32_t vk);
+void input_key_up(uint32_t vk);
+
+// Translation of one virtual-key code with the current shift state; -1 for
+// keys that queue nothing (shift itself).
+int input_translate_key(uint32_t vk, bool shift);
+
+void input_reset();

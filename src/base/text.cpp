@@ -1,0 +1,121 @@
+#include "base/text.h"
+
+#include <cctype>
+
+int32_t text_compare(const char* a, const char* b, uint16_t max) {
+  for (uint16_t i = 0; i < max; ++i) {
+    const signed char ca = static_cast<signed char>(a[i]);
+    const signed char cb = static_cast<signed char>(b[i]);
+    if (ca != cb) return ca > cb ? 1 : -1;
+    if (ca == 0) return 0;
+  }
+  return 0;
+}
+
+uint32_t text_copy(const char* source, char* target, uint16_t size) {
+  if (size == 0) return 0;
+  uint32_t n = 0;
+  while (n + 1 < size && source[n] != 0) {
+    target[n] = source[n];
+    ++n;
+  }
+  target[n] = 0;
+  return n + 1;
+}
+
+uint32_t text_append(const char* source, char* target) {
+  int32_t end = text_length(target);
+  int32_t i = 0;
+  while (i < 255 && source[i] != 0) {
+    target[end + i] = source[i];
+    ++i;
+  }
+  target[end + i] = 0;
+  return uint32_t(end + i);
+}
+
+int16_t text_find(const char* text, const char* pattern) {
+  const int32_t plen = text_length(pattern);
+  if (plen == 0) return 0;
+  const int32_t tlen = text_length(text);
+  for (int32_t p = 0; p + plen <= tlen && p < text_scan_limit; ++p) {
+    int32_t k = 0;
+    while (k < plen && text[p + k] == pattern[k]) ++k;
+    if (k == plen) return int16_t(p);
+  }
+  return -1;
+}
+
+void bytes_copy(const void* source, void* target, uint16_t count) {
+  const uint8_t* s = static_cast<const uint8_t*>(source);
+  uint8_t* t = static_cast<uint8_t*>(target);
+  for (uint16_t i = 0; i < count; ++i) t[i] = s[i];
+}
+
+uint32_t u32_from_bytes(const uint8_t* bytes) {
+  return uint32_t(bytes[0]) | (uint32_t(bytes[1]) << 8) | (uint32_t(bytes[2]) << 16) |
+         (uint32_t(bytes[3]) << 24);
+}
+
+int32_t text_length(const char* text) {
+  int32_t n = 0;
+  while (n < text_scan_limit && text[n] != 0) ++n;
+  return n;
+}
+
+int16_t text_to_int(const char* text) {
+  const int32_t len = text_length(text);
+  // Unsigned arithmetic wraps like the 16-bit original instead of overflowing.
+  uint32_t value = 0;
+  uint32_t weight = 1;
+  bool negative = false;
+  for (int32_t i = len - 1; i >= 0; --i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      value += uint32_t(c - '0') * weight;
+      weight *= 10;
+    } else if (c == '-') {
+      negative = !negative;
+    } else if (c == '.') {
+      value = 0;
+      weight = 1;
+    } else if (c == ' ' || c == '\t') {
+      continue;
+    } else {
+      return 0;
+    }
+  }
+  return int16_t(negative ? 0u - value : value);
+}
+
+uint32_t int_to_text(int32_t value, char* buffer) {
+  uint32_t n = 0;
+  if (value < 0) {
+    buffer[n++] = '-';
+    value = -value;
+  }
+  // Only five digits are shown; larger magnitudes keep their last five.
+  value %= 100000;
+  bool started = false;
+  for (int32_t divisor = 10000; divisor >= 1; divisor /= 10) {
+    const int32_t digit = (value / divisor) % 10;
+    if (started || digit != 0 || divisor == 1) {
+      buffer[n++] = char('0' + digit);
+      started = true;
+    }
+  }
+  buffer[n] = 0;
+  return n;
+}
+
+int32_t clamp_value(int16_t& value, int16_t min, int16_t max) {
+  if (value < min) {
+    value = min;
+    return -1;
+  }
+  if (value > max) {
+    value = max;
+    return 1;
+  }
+  return 0;
+}

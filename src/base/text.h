@@ -1,0 +1,18 @@
+// Bounded helpers for 8-bit, NUL-terminated texts in fixed buffers and for the
+// small decimal numbers the pages show and read. No helper looks further than
+// 256 bytes for a terminator.
+#pragma once
+#include <cstdint>
+
+constexpr int text_scan_limit = 256;
+
+int32_t text_compare(const char* a, const char* b, uint16_t max);
+uint32_t text_copy(const char* source, char* target, uint16_t size);
+uint32_t text_append(const char* source, char* target);
+int16_t text_find(const char* text, const char* pattern);
+void bytes_copy(const void* source, void* target, uint16_t count);
+uint32_t u32_from_bytes(const uint8_t* bytes);
+int32_t text_length(const char* text);
+int16_t text_to_int(const char* text);
+uint32_t int_to_text(int32_t value, char* buffer);
+int32_t clamp_value(int16_t& value, int16_t min, int16_t max);

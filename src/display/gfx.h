@@ -1,0 +1,53 @@
+// The 800 x 600 frame, the 16-bit colour word (blue 15..11, green 10..5,
+// red 4..0), the drawing primitives, three bitmap fonts, stored pictures and
+// the presentation of the frame in the window.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr int frame_width = 800;
+constexpr int frame_height = 600;
+
+// 24-bit frame, row-major, bytes red, green, blue per pixel.
+extern uint8_t frame_pixels[frame_height][frame_width][3];
+extern uint16_t draw_colour;
+extern bool frame_dirty;
+struct gfx_rect {
+  int32_t left, top, right, bottom;
+};
+extern gfx_rect dirty_rect;
+
+void gfx_pixel(uint16_t x, uint16_t y);
+void gfx_fill(uint16_t x, uint16_t y, uint16_t width, uint16_t height);
+void gfx_clear();
+void gfx_text(int font, uint16_t x, uint16_t y, const char* text, uint16_t width, uint16_t flags);
+int gfx_picture_size(int index, uint16_t* width, uint16_t* height);
+void gfx_picture(int index, uint16_t x, uint16_t y);
+// Shows the dirty rows of the frame (or all of it when `all`) in the window.
+void gfx_present(bool all);
+
+// The colour word as 8-bit red, green, blue, exactly as a pixel is set.
+void gfx_expand(uint16_t colour, uint8_t rgb[3]);
+// The colour of a frame pixel as a word-independent 0xRRGGBB value.
+uint32_t gfx_rgb_at(int x, int y);
+
+// Every gfx_text call is logged while the log is on (tests read it).
+struct gfx_text_record {
+  std::string text;
+  int font;
+  int x, y;
+  uint16_t colour;
+};
+extern bool gfx_text_log_on;
+extern std::vector<gfx_text_record> gfx_text_log;
+
+// Width in pixels of a text as gfx_text would draw it.
+int gfx_text_width(int font, const char* text);
+int gfx_font_height(int font);
+
+// Writes the frame as a PNG file (a host path); 0 on success.
+int gfx_write_png(const char* host_path);
+
+// Back to a white, clean frame with colour 0 (start-up and tests).
+void gfx_reset();

@@ -1,0 +1,55 @@
+// Files and folders, addressed by the Windows-style paths the program keeps
+// ("c:\ProgramData\..."). Only this layer turns them into host paths.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// Host path for a Windows-style path (drive letter, backslashes), by the
+// ordered mapping table; with QUORVAN_ROOT set the whole drive maps below it.
+std::string plat_host_path(const char* win_path);
+
+// fopen of a Windows-style path ("rb", "wb", ...); nullptr when it fails.
+std::FILE* plat_fopen(const char* win_path, const char* mode);
+
+// Size of a file in bytes; -1 when it cannot be read.
+int64_t plat_file_size(const char* win_path);
+
+// Writes the whole buffer to a temporary file in the same folder, flushes it
+// to disk and renames it over `win_path`, so the old file stays intact if
+// anything fails. 0 on success, otherwise an errno value.
+int plat_write_file_atomic(const char* win_path, const void* data, size_t size);
+
+enum : uint32_t {
+  plat_attr_folder = 0x10,
+  plat_attr_hidden = 0x02,
+  plat_attr_system = 0x04,
+};
+
+struct plat_dir_entry {
+  std::string name;
+  uint32_t attributes = 0;
+};
+
+// Entries of the folder of `win_pattern` whose names match its last part
+// ("*" and "?" wildcards, case-insensitive), in the order the system returns
+// them, "." and ".." included when they match.
+std::vector<plat_dir_entry> plat_list(const char* win_pattern);
+
+// Attribute bits of a path; 0xFFFFFFFF when it does not exist.
+uint32_t plat_attributes(const char* win_path);
+bool plat_delete_file(const char* win_path);
+bool plat_copy_file(const char* from_win_path, const char* to_win_path);
+bool plat_create_folder(const char* win_path);  // also creates missing parents
+bool plat_remove_folder(const char* win_path);  // empty folders only
+
+// Free space on the drive of `win_path` in MiB; false when the query fails.
+bool plat_disk_free_mib(const char* win_path, uint64_t& mib);
+// Tests fake the free space: a negative value makes the query fail; call
+// plat_disk_free_fake_clear to return to the real query.
+void plat_disk_free_fake(int64_t mib);
+void plat_disk_free_fake_clear();
+
+// The current folder as a Windows-style path ("c:\...").
+std::string plat_current_folder();

@@ -1,0 +1,63 @@
+// The flash file system inside the storage image: header blocks 0 and 1,
+// directory blocks 2 and 3, files packed from block 4, all changes made in
+// small steps by fs_step so an interruption leaves the old or the new state.
+#pragma once
+#include <cstdint>
+
+struct fs_header_record {
+  uint8_t valid_mark = 0xFF;
+  uint8_t written_mark = 0;
+  uint8_t directory = 0;
+  uint8_t reserved0 = 0;
+  uint16_t free_blocks = 32764;
+  uint16_t file_count = 0;
+  uint8_t move_pending = 0;
+  uint8_t reserved1 = 0;
+  uint16_t move_dest = 0;
+  uint16_t move_left = 0;
+  uint16_t move_distance = 0;
+};
+
+extern fs_header_record fs_header;
+
+constexpr int fs_max_files = 512;
+constexpr int fs_max_header = 256;
+constexpr int fs_name_size = 32;  // 31 characters and a NUL
+
+// Result codes.
+enum : int {
+  fs_ok = 0,
+  fs_no_room = 1,         // fs_create: not enough free blocks
+  fs_too_much_data = 2,   // fs_append: more bytes than announced
+  fs_directory_full = 3,  // fs_create: the directory holds 512 files
+  fs_busy = 6,            // fs_create / fs_delete: the state machine is not idle
+  fs_piece_too_long = 7,  // fs_append: more than 256 bytes at once
+  fs_not_waiting = 8,     // fs_append: no file is waiting for data
+};
+
+int fs_step();
+int16_t fs_find(const char* name);
+uint32_t fs_first_block(int index);
+uint32_t fs_length(int index);
+int fs_entry(int index, uint8_t out[8]);
+uint16_t fs_data_offset(int index);
+int fs_field(int index, int field, char* out);
+uint32_t fs_read(int index, uint32_t offset, void* buffer, uint32_t count);
+int fs_make_header(uint8_t* buffer, const char* name, const char* description,
+                   const char* category, const char* version);
+int fs_create(uint32_t size);
+int fs_append(const void* data, uint32_t count);
+int fs_delete(int index);
+
+// Runs fs_step until it returns 0.
+void fs_run();
+// Chooses the current header and copies it to memory (or a fresh one).
+void fs_mount();
+// Forgets the writer, the requests and the state (start-up and tests).
+void fs_reset();
+
+// The store pattern every saving page follows: delete an older file of the
+// same name, create, append header and data in pieces of at most 256 bytes,
+// running fs_step to completion between the calls. Returns an fs_ result code.
+int fs_write_file(const char* name, const char* description, const char* category,
+                  const char* version, const void* data, uint32_t length);

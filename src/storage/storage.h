@@ -1,0 +1,41 @@
+// The 128 MiB storage image: 32768 blocks of 4096 bytes that behave like
+// flash (erased to 0xFF, programmed by clearing bits), every byte kept
+// scrambled by a fixed table indexed by its address, and its file on disk.
+#pragma once
+#include <cstdint>
+
+constexpr uint32_t storage_size = 0x8000000;
+constexpr uint32_t storage_block_size = 4096;
+constexpr uint32_t storage_block_count = storage_size / storage_block_size;
+constexpr uint32_t storage_legacy_size = 32768000;
+
+// Scrambled bytes, as stored (allocated on first use, lives for the run).
+extern uint8_t* storage_image;
+extern const uint8_t image_mask[256];
+extern bool storage_loaded;
+
+extern const char* const storage_path;         // the current storage file
+extern const char* const storage_legacy_path;  // the older, smaller one
+extern const char* const storage_data_folder;  // "c:\ProgramData\Tessaly Workshop\Quorvan Assistant"
+
+// Plain reads (no call is needed to read: these only unscramble).
+inline uint8_t storage_read(uint32_t address) {
+  return uint8_t(storage_image[address] - image_mask[address & 0xFF]);
+}
+void storage_read_bytes(uint32_t address, void* out, uint32_t count);
+
+// Programming ANDs the plain value into the byte, as flash does.
+void storage_program(uint32_t address, uint8_t value);
+void storage_program_bytes(uint32_t address, const void* data, uint32_t count);
+void storage_erase_block(uint32_t block);
+void storage_erase_all();
+
+void storage_init();    // load, then reset and mount the file system
+void storage_load();    // fill the image from the storage file
+void storage_format();  // erase blocks 0..3 and mount an empty store
+// Writes the image to the storage file through a temporary file; on failure
+// the old file stays intact and the user is told. 0 on success.
+int storage_save();
+
+// Allocates the image (erased) if needed and forgets the loaded state.
+void storage_reset();
