@@ -12,3 +12,6 @@ void plat_sleep_ms(uint32_t ms);
 uint64_t plat_now_ms();
 // CPU time used by this process so far, in microseconds.
 uint64_t plat_cpu_time_us();
+
+// Sets (or with nullptr removes) an environment variable of this process.
+void plat_set_env(const char* name, const char* value);

@@ -44,3 +44,6 @@ void plat_present(const uint8_t* bgr0, int width, int height, int top, int botto
 // A modal message box with an OK button; returns when it is acknowledged.
 void plat_message_box(const char* caption, const char* text);
 void plat_window_close();
+// Unattended runs (a fixed number of ticks) acknowledge message boxes at
+// once instead of waiting for the user; they are still printed and recorded.
+void plat_message_box_auto(bool on);

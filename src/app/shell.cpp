@@ -1,0 +1,188 @@
+// Start-up, the 10 ms tick, the window messages and the orderly end.
+#include "app/shell.h"
+
+#include "app/pages.h"
+#include "base/input.h"
+#include "base/text.h"
+#include "display/gfx.h"
+#include "display/widget.h"
+#include "platform/files.h"
+#include "platform/system.h"
+#include "platform/window.h"
+#include "storage/fs.h"
+#include "storage/resource_import.h"
+#include "storage/storage.h"
+
+bool exit_requested = false;
+bool low_disk_warned = false;
+bool first_tick_done = false;
+soft_timer page_timer;
+soft_timer main_page_timer;
+soft_timer spare_timer;
+shell_hooks shell;
+
+namespace {
+uint32_t refresh_counter = 0;
+bool ended = false;
+// A second instance must not touch the store the running one owns: it
+// neither imports resource files nor saves at its end.
+bool second_instance = false;
+
+constexpr uint64_t disk_warn_mib = 2088;
+constexpr uint64_t disk_save_mib = 2068;
+
+void advance(soft_timer& t) {
+  if (t.elapsed_ms < t.period_ms)
+    t.elapsed_ms = uint16_t(t.elapsed_ms + 10);
+  else
+    t.expired = 1;
+}
+}  // namespace
+
+void timers_tick() {
+  advance(page_timer);
+  advance(spare_timer);
+  advance(main_page_timer);
+}
+
+bool refresh_due() {
+  refresh_counter += 10;
+  if (refresh_counter < 100) return false;
+  refresh_counter = 0;
+  return frame_dirty;
+}
+
+void app_revision_check() {
+  char text[8] = {};
+  const int16_t index = fs_find("Revision");
+  if (index >= 0) {
+    fs_read(index, fs_data_offset(index), text, 7);
+    text[7] = 0;
+    if (text_compare(text, revision_text, 7) == 0) return;
+  }
+  // The revision text, its NUL and two spare bytes.
+  uint8_t data[7] = {};
+  text_copy(revision_text, reinterpret_cast<char*>(data), 5);
+  fs_write_file("Revision", "", "Revision", "1.00", data, sizeof data);
+}
+
+void app_startup() {
+  if (!plat_instance_lock(instance_lock_name)) {
+    plat_message_box("Message",
+                     "Only one instance of this program is allowed to run at a time - Program already running!");
+    exit_requested = true;
+    second_instance = true;
+    return;
+  }
+  storage_init();
+  if (!storage_loaded) {
+    storage_format();
+    fs_run();
+  }
+  resource_import();
+  if (shell.setup_load) shell.setup_load();
+  app_revision_check();
+  if (shell.selection_clear) shell.selection_clear();
+  current_page = page_main;
+}
+
+void app_tick() {
+  fs_step();
+  timers_tick();
+  if (mouse_pending) {
+    mouse_pending = false;
+    page_dispatch(1);
+  }
+  if (page_timer.expired == 1) {
+    page_timer.expired = 0;
+    page_timer.elapsed_ms = 0;
+    page_dispatch(0);
+  }
+  if (!first_tick_done) {
+    first_tick_done = true;
+    if (shell.first_tick) shell.first_tick();
+  }
+  if (first_tick_done && shell.link_poll) shell.link_poll();
+  if (shell.server_reply_check) shell.server_reply_check();
+  if (shell.server_retry_step) shell.server_retry_step();
+}
+
+uint64_t app_end_sequence() {
+  exit_requested = false;
+  uint64_t free_mib = 0;
+  if (!second_instance) {
+    if (!plat_disk_free_mib("C:\\", free_mib)) free_mib = 0;
+    if (free_mib < disk_warn_mib && !low_disk_warned) {
+      low_disk_warned = true;
+      plat_message_box("Message", "Disk Memory is very low!");
+    }
+    if (free_mib > disk_save_mib)
+      storage_save();
+    else
+      plat_message_box("Message", "Disk Memory too low to save error!");
+  }
+  plat_timer_stop();
+  if (shell.end) shell.end();
+  plat_instance_unlock();
+  ended = true;
+  return free_mib;
+}
+
+bool app_ended() { return ended; }
+
+bool app_handle_event(const plat_event& event) {
+  if (ended) return false;
+  switch (event.kind) {
+    case plat_event_kind::mouse_down:
+      input_mouse_press(event.button, event.x, event.y);
+      break;
+    case plat_event_kind::mouse_up:
+      input_mouse_release(event.button);
+      break;
+    case plat_event_kind::mouse_move:
+      input_mouse_move(event.x, event.y);
+      break;
+    case plat_event_kind::key_down:
+      input_key_down(event.vk);
+      break;
+    case plat_event_kind::key_up:
+      input_key_up(event.vk);
+      break;
+    case plat_event_kind::timer:
+      if (refresh_due()) {
+        gfx_present(false);
+        frame_dirty = false;
+      }
+      app_tick();
+      break;
+    case plat_event_kind::paint:
+      gfx_present(true);
+      break;
+    case plat_event_kind::close:
+      exit_requested = true;
+      break;
+    default:
+      return true;  // not handled: the exit test is skipped
+  }
+  if (exit_requested) app_end_sequence();
+  return !ended;
+}
+
+void app_reset() {
+  plat_instance_unlock();
+  exit_requested = false;
+  low_disk_warned = false;
+  first_tick_done = false;
+  page_timer = soft_timer{};
+  main_page_timer = soft_timer{};
+  spare_timer = soft_timer{};
+  refresh_counter = 0;
+  ended = false;
+  second_instance = false;
+  input_reset();
+  pages_reset();
+  gfx_reset();
+  widget_reset();
+  storage_reset();
+  fs_reset();
+}

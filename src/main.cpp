@@ -1,0 +1,109 @@
+// Quorvan Assistant: process entry. Options, the window, start-up, the
+// message loop and the end.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/shell.h"
+#include "display/gfx.h"
+#include "pages/page_list.h"
+#include "platform/headless.h"
+#include "platform/system.h"
+#include "platform/window.h"
+
+namespace {
+constexpr const char* window_title = "Quorvan Assistant";
+constexpr const char* version_text = "Quorvan Assistant 4.01";
+
+void usage(std::FILE* out) {
+  std::fprintf(out,
+               "Usage: quorvan-assistant [options]\n"
+               "  --help               show this help and exit\n"
+               "  --version            show the version and exit\n"
+               "  --root DIR           keep drive C: below DIR (same as QUORVAN_ROOT=DIR)\n"
+               "  --headless           run without a window (message boxes go to standard error)\n"
+               "  --ticks N            run N ticks of 10 ms, then end as if the window was closed\n"
+               "  --screenshot FILE    write the frame as a PNG file at the end\n");
+}
+
+bool parse_count(const char* text, long& value) {
+  char* end = nullptr;
+  value = std::strtol(text, &end, 10);
+  return end && *end == 0 && value >= 0;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool headless = false;
+  long ticks = -1;
+  std::string screenshot;
+  for (int i = 1; i < argc; ++i) {
+    const char* a = argv[i];
+    auto value = [&](const char* name) -> const char* {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "quorvan-assistant: %s needs a value\n", name);
+        usage(stderr);
+        std::exit(2);
+      }
+      return argv[++i];
+    };
+    if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h")) {
+      usage(stdout);
+      return 0;
+    } else if (!std::strcmp(a, "--version")) {
+      std::printf("%s\n", version_text);
+      return 0;
+    } else if (!std::strcmp(a, "--root")) {
+      plat_set_env("QUORVAN_ROOT", value("--root"));
+    } else if (!std::strcmp(a, "--headless")) {
+      headless = true;
+    } else if (!std::strcmp(a, "--ticks")) {
+      if (!parse_count(value("--ticks"), ticks)) {
+        std::fprintf(stderr, "quorvan-assistant: --ticks needs a whole number\n");
+        usage(stderr);
+        return 2;
+      }
+    } else if (!std::strcmp(a, "--screenshot")) {
+      screenshot = value("--screenshot");
+    } else {
+      std::fprintf(stderr, "quorvan-assistant: unknown option %s\n", a);
+      usage(stderr);
+      return 2;
+    }
+  }
+
+  std::string error;
+  if (!plat_window_open(headless ? plat_backend::headless : plat_backend::desktop, window_title,
+                        frame_width, frame_height, error)) {
+    std::fprintf(stderr, "quorvan-assistant: cannot open the window: %s\n", error.c_str());
+    std::fprintf(stderr, "(no display? run with --headless, or under a virtual display such as xvfb-run)\n");
+    return 1;
+  }
+  headless_set_real_time(true);
+  if (ticks >= 0) plat_message_box_auto(true);
+
+  pages_register_all();
+  gfx_clear();
+  app_startup();
+  plat_timer_start(10);
+
+  plat_event event;
+  long ticks_seen = 0;
+  while (!app_ended() && plat_next_event(event)) {
+    if (event.kind == plat_event_kind::timer && ticks >= 0 && ticks_seen++ >= ticks) {
+      // The run's ticks are done: end as closing the window does.
+      event = plat_event{};
+      event.kind = plat_event_kind::close;
+    }
+    app_handle_event(event);
+  }
+  if (!screenshot.empty()) {
+    if (gfx_write_png(screenshot.c_str()) == 0)
+      std::printf("screenshot: %s\n", screenshot.c_str());
+    else
+      std::fprintf(stderr, "quorvan-assistant: cannot write the screenshot %s\n", screenshot.c_str());
+  }
+  plat_window_close();
+  return 0;
+}

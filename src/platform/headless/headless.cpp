@@ -1,0 +1,87 @@
+// The headless backend: no window; events come from a script (tests) or, in
+// the program's own headless run, timer events at the real 10 ms pace.
+#include "platform/headless.h"
+
+#include <deque>
+
+#include "platform/backend.h"
+#include "platform/system.h"
+
+namespace {
+std::deque<plat_event> queue;
+std::vector<plat_message_record> messages;
+std::vector<uint8_t> presented;
+bool real_time = false;
+bool timer_running = false;
+uint32_t timer_interval = 10;
+uint64_t next_timer_ms = 0;
+bool open_flag = false;
+
+bool open(const char*, int width, int height, std::string&) {
+  presented.assign(size_t(width) * size_t(height) * 4, 0);
+  open_flag = true;
+  return true;
+}
+
+void timer_start(uint32_t interval_ms) {
+  timer_running = true;
+  timer_interval = interval_ms ? interval_ms : 1;
+  next_timer_ms = plat_now_ms() + timer_interval;
+}
+
+void timer_stop() { timer_running = false; }
+
+bool next_event(plat_event& event) {
+  if (!open_flag) return false;
+  if (!queue.empty()) {
+    event = queue.front();
+    queue.pop_front();
+    return true;
+  }
+  if (!real_time || !timer_running) return false;
+  const uint64_t now = plat_now_ms();
+  if (now < next_timer_ms) plat_sleep_ms(uint32_t(next_timer_ms - now));
+  // A late timer does not queue up: like the window timer, it fires once.
+  const uint64_t after = plat_now_ms();
+  next_timer_ms += timer_interval;
+  if (next_timer_ms <= after) next_timer_ms = after + timer_interval;
+  event = plat_event{};
+  event.kind = plat_event_kind::timer;
+  return true;
+}
+
+void present(const uint8_t* bgr0, int width, int height, int top, int bottom) {
+  const size_t row = size_t(width) * 4;
+  if (presented.size() != row * size_t(height)) presented.assign(row * size_t(height), 0);
+  if (top < 0) top = 0;
+  if (bottom > height) bottom = height;
+  for (int y = top; y < bottom; ++y)
+    std::copy(bgr0 + row * size_t(y), bgr0 + row * size_t(y + 1), presented.begin() + long(row * size_t(y)));
+}
+
+void message_box(const char* caption, const char* text) {
+  messages.push_back({caption ? caption : "", text ? text : ""});
+}
+
+void close() {
+  open_flag = false;
+  timer_running = false;
+}
+}  // namespace
+
+const plat_window_backend headless_window_backend = {open, timer_start, timer_stop, next_event,
+                                                     present, message_box, close};
+
+void headless_push_event(const plat_event& event) { queue.push_back(event); }
+void headless_set_real_time(bool on) { real_time = on; }
+const std::vector<plat_message_record>& headless_messages() { return messages; }
+void headless_clear_messages() { messages.clear(); }
+const std::vector<uint8_t>& headless_presented() { return presented; }
+
+void headless_reset() {
+  queue.clear();
+  messages.clear();
+  presented.clear();
+  real_time = false;
+  timer_running = false;
+}

@@ -1,0 +1,291 @@
+// Windows-style paths on a POSIX file system. The program keeps the drive
+// paths it has always used; a small ordered table maps their prefixes onto
+// the user's folders (or, with QUORVAN_ROOT set, the whole drive below it).
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string env_or(const char* name, const std::string& fallback) {
+  const char* v = std::getenv(name);
+  return (v && *v) ? std::string(v) : fallback;
+}
+
+std::string home_folder() { return env_or("HOME", "/tmp"); }
+
+std::string data_home() { return env_or("XDG_DATA_HOME", home_folder() + "/.local/share"); }
+
+std::string desktop_folder() { return env_or("XDG_DESKTOP_DIR", home_folder() + "/Desktop"); }
+
+bool starts_with_ci(const std::string& s, const char* prefix) {
+  const size_t n = std::strlen(prefix);
+  if (s.size() < n) return false;
+  for (size_t i = 0; i < n; ++i) {
+    char a = s[i], b = prefix[i];
+    if (a >= 'A' && a <= 'Z') a = char(a - 'A' + 'a');
+    if (b >= 'A' && b <= 'Z') b = char(b - 'A' + 'a');
+    if (a != b) return false;
+  }
+  return true;
+}
+
+// "c:\Foo\Bar" -> "c:/Foo/Bar": the table matches on forward slashes.
+std::string normalise(const char* win_path) {
+  std::string p(win_path ? win_path : "");
+  for (char& c : p)
+    if (c == '\\') c = '/';
+  return p;
+}
+
+struct mapping {
+  const char* prefix;  // drive prefix, lower case, with '/'
+  std::string (*target)();
+};
+
+std::string program_data_target() { return data_home() + "/quorvan/ProgramData/"; }
+std::string program_files_target() { return data_home() + "/quorvan/Program Files/"; }
+std::string desktop_target() { return desktop_folder() + "/"; }
+std::string drive_root_target() { return "/"; }
+
+const mapping mappings[] = {
+    {"c:/programdata/", program_data_target},
+    {"c:/program files/", program_files_target},
+    {"c:/users/public/desktop/", desktop_target},
+    {"c:/", drive_root_target},
+};
+
+bool wildcard_match(const char* pattern, const char* name) {
+  // Case-insensitive '*' and '?' matching, as the Windows listing does.
+  while (*pattern) {
+    if (*pattern == '*') {
+      while (*pattern == '*') ++pattern;
+      if (!*pattern) return true;
+      for (const char* n = name; *n; ++n)
+        if (wildcard_match(pattern, n)) return true;
+      return false;
+    }
+    if (!*name) return false;
+    char a = *pattern, b = *name;
+    if (a >= 'A' && a <= 'Z') a = char(a - 'A' + 'a');
+    if (b >= 'A' && b <= 'Z') b = char(b - 'A' + 'a');
+    if (a != '?' && a != b) return false;
+    ++pattern;
+    ++name;
+  }
+  return *name == 0;
+}
+
+std::string parent_of(const std::string& host) {
+  const size_t slash = host.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return host.substr(0, slash);
+}
+
+bool make_folders(const std::string& host) {
+  if (host.empty()) return false;
+  struct stat st {};
+  if (::stat(host.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+  const std::string parent = parent_of(host);
+  if (parent != host && !make_folders(parent)) return false;
+  return ::mkdir(host.c_str(), 0755) == 0 || errno == EEXIST;
+}
+
+int64_t fake_free_mib = 0;
+bool fake_free_on = false;
+
+}  // namespace
+
+std::string plat_host_path(const char* win_path) {
+  const std::string p = normalise(win_path);
+  const bool has_drive = p.size() >= 2 && p[1] == ':' &&
+                         ((p[0] >= 'a' && p[0] <= 'z') || (p[0] >= 'A' && p[0] <= 'Z'));
+  if (!has_drive) return p;  // relative paths stay relative to the current folder
+  const char* root = std::getenv("QUORVAN_ROOT");
+  if (root && *root) {
+    std::string rest = p.substr(2);
+    if (!rest.empty() && rest[0] == '/') rest.erase(0, 1);
+    std::string drive(1, char(p[0] >= 'A' && p[0] <= 'Z' ? p[0] - 'A' + 'a' : p[0]));
+    return std::string(root) + "/" + drive + (rest.empty() ? "" : "/" + rest);
+  }
+  std::string full = p;
+  // "c:" alone and "c:\ProgramData" without a trailing separator match too.
+  const std::string with_slash = full + "/";
+  for (const mapping& m : mappings) {
+    if (starts_with_ci(full, m.prefix))
+      return m.target() + full.substr(std::strlen(m.prefix));
+    if (starts_with_ci(with_slash, m.prefix)) {
+      std::string t = m.target();
+      if (t.size() > 1 && t.back() == '/') t.pop_back();
+      return t;
+    }
+  }
+  return full.substr(2);  // other drives: the rest of the path from the root
+}
+
+std::FILE* plat_fopen(const char* win_path, const char* mode) {
+  return std::fopen(plat_host_path(win_path).c_str(), mode);
+}
+
+int64_t plat_file_size(const char* win_path) {
+  struct stat st {};
+  if (::stat(plat_host_path(win_path).c_str(), &st) != 0) return -1;
+  if (!S_ISREG(st.st_mode)) return -1;
+  return int64_t(st.st_size);
+}
+
+int plat_write_file_atomic(const char* win_path, const void* data, size_t size) {
+  const std::string target = plat_host_path(win_path);
+  const std::string folder = parent_of(target);
+  if (!make_folders(folder)) return errno ? errno : EIO;
+  std::string temp = target + ".saving-XXXXXX";
+  std::vector<char> name(temp.begin(), temp.end());
+  name.push_back(0);
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) return errno;
+  const uint8_t* p = static_cast<const uint8_t*>(data);
+  size_t left = size;
+  int err = 0;
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+      break;
+    }
+    p += n;
+    left -= size_t(n);
+  }
+  if (!err && ::fsync(fd) != 0) err = errno;
+  if (::close(fd) != 0 && !err) err = errno;
+  if (!err && ::rename(name.data(), target.c_str()) != 0) err = errno;
+  if (err) {
+    ::unlink(name.data());
+    return err;
+  }
+  // The rename itself reaches the disk with the folder's own flush.
+  const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  return 0;
+}
+
+std::vector<plat_dir_entry> plat_list(const char* win_pattern) {
+  std::vector<plat_dir_entry> out;
+  const std::string p = normalise(win_pattern);
+  const size_t slash = p.find_last_of('/');
+  const std::string folder_win = slash == std::string::npos ? std::string(".") : p.substr(0, slash + 1);
+  const std::string pattern = slash == std::string::npos ? p : p.substr(slash + 1);
+  std::string folder = plat_host_path(folder_win.c_str());
+  if (folder.empty()) folder = "/";
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return out;
+  while (dirent* e = ::readdir(dir)) {
+    if (!wildcard_match(pattern.c_str(), e->d_name)) continue;
+    plat_dir_entry entry;
+    entry.name = e->d_name;
+    std::string full = folder;
+    if (full.back() != '/') full += '/';
+    full += e->d_name;
+    struct stat st {};
+    if (::stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) entry.attributes |= plat_attr_folder;
+    if (e->d_name[0] == '.' && std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+      entry.attributes |= plat_attr_hidden;
+    out.push_back(std::move(entry));
+  }
+  ::closedir(dir);
+  return out;
+}
+
+uint32_t plat_attributes(const char* win_path) {
+  const std::string host = plat_host_path(win_path);
+  struct stat st {};
+  if (::stat(host.c_str(), &st) != 0) return 0xFFFFFFFFu;
+  uint32_t a = 0;
+  if (S_ISDIR(st.st_mode)) a |= plat_attr_folder;
+  const size_t slash = host.find_last_of('/');
+  const std::string base = slash == std::string::npos ? host : host.substr(slash + 1);
+  if (!base.empty() && base[0] == '.' && base != "." && base != "..") a |= plat_attr_hidden;
+  return a;
+}
+
+bool plat_delete_file(const char* win_path) { return ::unlink(plat_host_path(win_path).c_str()) == 0; }
+
+bool plat_copy_file(const char* from_win_path, const char* to_win_path) {
+  std::FILE* in = plat_fopen(from_win_path, "rb");
+  if (!in) return false;
+  std::FILE* out = plat_fopen(to_win_path, "wb");
+  if (!out) {
+    std::fclose(in);
+    return false;
+  }
+  char buffer[65536];
+  bool ok = true;
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+    if (std::fwrite(buffer, 1, n, out) != n) {
+      ok = false;
+      break;
+    }
+  if (std::ferror(in)) ok = false;
+  std::fclose(in);
+  if (std::fclose(out) != 0) ok = false;
+  return ok;
+}
+
+bool plat_create_folder(const char* win_path) { return make_folders(plat_host_path(win_path)); }
+
+bool plat_remove_folder(const char* win_path) { return ::rmdir(plat_host_path(win_path).c_str()) == 0; }
+
+bool plat_disk_free_mib(const char* win_path, uint64_t& mib) {
+  if (fake_free_on) {
+    if (fake_free_mib < 0) return false;
+    mib = uint64_t(fake_free_mib);
+    return true;
+  }
+  std::string host = plat_host_path(win_path);
+  // The drive's root may not exist below a fresh QUORVAN_ROOT: ask the
+  // nearest folder that does.
+  struct stat st {};
+  while (::stat(host.c_str(), &st) != 0 && host != "/" && host != ".") host = parent_of(host);
+  struct statvfs vfs {};
+  if (::statvfs(host.c_str(), &vfs) != 0) return false;
+  mib = (uint64_t(vfs.f_bavail) * uint64_t(vfs.f_frsize)) >> 20;
+  return true;
+}
+
+void plat_disk_free_fake(int64_t mib) {
+  fake_free_on = true;
+  fake_free_mib = mib;
+}
+
+void plat_disk_free_fake_clear() { fake_free_on = false; }
+
+std::string plat_current_folder() {
+  char buffer[4096];
+  if (!::getcwd(buffer, sizeof buffer)) return "c:\\";
+  std::string host(buffer);
+  std::string rest = host;
+  const char* root = std::getenv("QUORVAN_ROOT");
+  if (root && *root) {
+    const std::string drive_root = std::string(root) + "/c";
+    if (host.compare(0, drive_root.size(), drive_root) == 0) rest = host.substr(drive_root.size());
+  }
+  std::string win = "c:";
+  for (char c : rest) win += c == '/' ? '\\' : c;
+  if (win == "c:") win += '\\';
+  return win;
+}

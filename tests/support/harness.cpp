@@ -1,0 +1,211 @@
+#include "support/harness.h"
+
+#include <atomic>
+#include <filesystem>
+#include <random>
+
+#include "app/pages.h"
+#include "app/shell.h"
+#include "pages/page_list.h"
+#include "platform/files.h"
+#include "platform/system.h"
+#include "platform/window.h"
+#include "storage/storage.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string fresh_root() {
+  static std::atomic<int> counter{0};
+  std::random_device rd;
+  const fs::path base = fs::temp_directory_path() /
+                        ("quorvan-test-" + std::to_string(rd()) + "-" + std::to_string(counter++));
+  fs::create_directories(base);
+  return base.string();
+}
+
+bool registered = false;
+
+void boot_platform() {
+  headless_reset();
+  std::string error;
+  plat_window_open(plat_backend::headless, "Quorvan Assistant", frame_width, frame_height, error);
+  plat_message_box_auto(false);
+  if (!registered) {
+    pages_register_all();
+    registered = true;
+  }
+  app_reset();
+  gfx_text_log_on = true;
+  gfx_text_log.clear();
+}
+
+plat_event make_event(plat_event_kind kind) {
+  plat_event e;
+  e.kind = kind;
+  return e;
+}
+}  // namespace
+
+harness::harness() : harness(options{}) {}
+
+harness::harness(const options& opt) : root_(fresh_root()) {
+  plat_set_env("QUORVAN_ROOT", root_.c_str());
+  // Plenty of room unless a test says otherwise.
+  plat_disk_free_fake(100000);
+  fs::create_directories(data_folder());
+  if (opt.import_resources) {
+    const fs::path rsc(QA_RESOURCE_DIR);
+    if (fs::is_directory(rsc))
+      for (const auto& e : fs::directory_iterator(rsc))
+        if (e.path().extension() == ".rsc")
+          fs::copy_file(e.path(), fs::path(data_folder()) / e.path().filename(),
+                        fs::copy_options::overwrite_existing);
+  }
+  boot_platform();
+  if (opt.start) start();
+}
+
+harness::~harness() {
+  if (!app_ended()) app_reset();  // releases the instance lock
+  plat_instance_unlock();
+  plat_window_close();
+  std::error_code ec;
+  fs::remove_all(root_, ec);
+  plat_set_env("QUORVAN_ROOT", nullptr);
+  plat_disk_free_fake_clear();
+}
+
+void harness::start() {
+  plat_set_env("QUORVAN_ROOT", root_.c_str());
+  gfx_clear();
+  app_startup();
+  plat_timer_start(10);
+}
+
+void harness::close() { app_handle_event(make_event(plat_event_kind::close)); }
+
+void harness::restart() {
+  if (!app_ended()) close();
+  boot_platform();
+  start();
+}
+
+void harness::tick(int n) {
+  for (int i = 0; i < n; ++i) app_handle_event(make_event(plat_event_kind::timer));
+}
+
+void harness::press(int x, int y, int button) {
+  plat_event e = make_event(plat_event_kind::mouse_down);
+  e.x = x;
+  e.y = y;
+  e.button = button;
+  app_handle_event(e);
+}
+
+void harness::release(int button) {
+  plat_event e = make_event(plat_event_kind::mouse_up);
+  e.button = button;
+  app_handle_event(e);
+}
+
+void harness::move(int x, int y) {
+  plat_event e = make_event(plat_event_kind::mouse_move);
+  e.x = x;
+  e.y = y;
+  app_handle_event(e);
+}
+
+void harness::click(int x, int y) {
+  press(x, y);
+  tick();
+  release();
+  tick();
+}
+
+void harness::key(uint32_t vk) {
+  plat_event e = make_event(plat_event_kind::key_down);
+  e.vk = vk;
+  app_handle_event(e);
+  e.kind = plat_event_kind::key_up;
+  app_handle_event(e);
+}
+
+void harness::type(const std::string& text) {
+  static const char shifted_digits[] = ")!@#$%^&*(";
+  static const struct {
+    uint32_t vk;
+    char plain, shifted;
+  } punct[] = {{186, ';', ':'}, {187, '=', '+'}, {188, ',', '<'},  {189, '-', '_'},
+               {190, '.', '>'}, {191, '/', '?'}, {192, '`', '~'},  {219, '[', '{'},
+               {220, '\\', '|'}, {221, ']', '}'}, {222, '\'', '"'}};
+  auto with_shift = [&](uint32_t vk) {
+    plat_event e = make_event(plat_event_kind::key_down);
+    e.vk = 16;
+    app_handle_event(e);
+    key(vk);
+    e.kind = plat_event_kind::key_up;
+    app_handle_event(e);
+  };
+  for (char c : text) {
+    if (c >= 'a' && c <= 'z') {
+      key(uint32_t(c - 'a' + 'A'));
+    } else if (c >= 'A' && c <= 'Z') {
+      with_shift(uint32_t(c));
+    } else if (c >= '0' && c <= '9') {
+      key(uint32_t(c));
+    } else if (c == ' ' || c == '\b' || c == '\r' || c == 27) {
+      key(uint32_t(c == '\r' ? 13 : c));
+    } else if (c == '\n') {
+      key(13);
+    } else {
+      bool done = false;
+      for (int d = 0; d < 10 && !done; ++d)
+        if (shifted_digits[d] == c) {
+          with_shift(uint32_t('0' + d));
+          done = true;
+        }
+      for (const auto& p : punct) {
+        if (done) break;
+        if (p.plain == c) {
+          key(p.vk);
+          done = true;
+        } else if (p.shifted == c) {
+          with_shift(p.vk);
+          done = true;
+        }
+      }
+    }
+  }
+}
+
+uint32_t harness::page() const { return current_page; }
+
+uint32_t harness::pixel(int x, int y) const { return gfx_rgb_at(x, y); }
+
+const std::vector<plat_message_record>& harness::messages() const { return headless_messages(); }
+
+const std::vector<gfx_text_record>& harness::texts() const { return gfx_text_log; }
+
+const gfx_text_record* harness::find_text(const std::string& text) const {
+  for (const gfx_text_record& r : gfx_text_log)
+    if (r.text == text) return &r;
+  return nullptr;
+}
+
+void harness::clear_texts() { gfx_text_log.clear(); }
+
+std::string harness::screenshot(const std::string& name) const {
+  const fs::path dir = fs::path(QA_BINARY_DIR) / "screenshots";
+  fs::create_directories(dir);
+  const std::string path = (dir / (name + ".png")).string();
+  gfx_write_png(path.c_str());
+  return path;
+}
+
+std::string harness::host(const char* win_path) const {
+  plat_set_env("QUORVAN_ROOT", root_.c_str());
+  return plat_host_path(win_path);
+}
+
+std::string harness::data_folder() const { return host(storage_data_folder); }
