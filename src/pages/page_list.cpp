@@ -1,0 +1,34 @@
+#include "pages/page_list.h"
+
+#include "app/pages.h"
+#include "app/shell.h"
+#include "controller_link/ftdi_usb.h"
+#include "pages/information.h"
+#include "pages/keyboard.h"
+#include "pages/select_button.h"
+#include "pages/select_text.h"
+#include "pages/setup.h"
+
+void pages_register_all() {
+  // Every registration starts the pages' own state afresh, as a new process
+  // would have it.
+  keyboard_reset();
+  information_reset();
+  select_text_reset();
+  select_button_reset();
+  setup_reset();
+  ftdi_usb.Reset();
+
+  page_register(page_keyboard, {keyboard_init, keyboard_tick, keyboard_click, keyboard_draw,
+                                &keyboard_ready});
+  page_register(page_information, {information_init, information_tick, information_click,
+                                   information_draw, &information_ready});
+  page_register(page_select_text, {select_text_init, nullptr, select_text_click,
+                                   select_text_draw, &select_text_ready});
+  page_register(page_select_button, {select_button_init, nullptr, select_button_click,
+                                     select_button_draw, &select_button_ready});
+  page_register(page_numeric, {numeric_init, numeric_tick, numeric_click, numeric_draw,
+                               &numeric_ready});
+  page_register(page_setup, {setup_init, setup_tick, setup_click, setup_draw, &setup_ready});
+  shell.setup_load = setup_load;
+}
