@@ -1,0 +1,271 @@
+// The frame, the colour word, the drawing primitives and the presentation.
+#include "display/gfx.h"
+
+#include <cstring>
+
+#include "base/le.h"
+#include "display/font_metrics.h"
+#include "platform/window.h"
+#include "storage/fs.h"
+#include "storage/storage.h"
+
+uint8_t frame_pixels[frame_height][frame_width][3];
+uint16_t draw_colour = 0;
+bool frame_dirty = false;
+gfx_rect dirty_rect = {0, 0, -1, -1};
+
+bool gfx_text_log_on = false;
+std::vector<gfx_text_record> gfx_text_log;
+
+namespace {
+
+// Rows of blue, green, red, 0 handed to the window.
+uint8_t present_buffer[frame_height][frame_width][4];
+
+constexpr int text_max_chars = 100;
+constexpr int text_max_scan = 256;
+
+inline void expand(uint16_t colour, uint8_t rgb[3]) {
+  const unsigned blue5 = colour >> 11;
+  const unsigned green6 = (colour >> 5) & 0x3F;
+  const unsigned red5 = colour & 0x1F;
+  rgb[0] = uint8_t(red5 * 8 + ((red5 & 0x10) ? 7 : 0));
+  rgb[1] = uint8_t(green6 * 4 + ((green6 & 0x10) ? 3 : 0));
+  rgb[2] = uint8_t(blue5 * 8 + ((blue5 & 0x10) ? 7 : 0));
+}
+
+// The dirty rectangle grows by one pixel around every pixel set, even for
+// pixels outside the frame; the first pixel of a clean frame starts it.
+inline void mark_dirty(int32_t x, int32_t y) {
+  if (!frame_dirty) {
+    if (x < 1) x = 1;
+    if (x > frame_width - 1) x = frame_width - 1;
+    if (y < 1) y = 1;
+    if (y > frame_height - 1) y = frame_height - 1;
+    dirty_rect = {x - 1, y - 1, x + 1, y + 1};
+    frame_dirty = true;
+    return;
+  }
+  if (x - 1 < dirty_rect.left) dirty_rect.left = x - 1;
+  if (y - 1 < dirty_rect.top) dirty_rect.top = y - 1;
+  if (x + 1 > dirty_rect.right) dirty_rect.right = x + 1;
+  if (y + 1 > dirty_rect.bottom) dirty_rect.bottom = y + 1;
+}
+
+inline void put_pixel(uint16_t x, uint16_t y, const uint8_t rgb[3]) {
+  if (x < frame_width && y < frame_height) {
+    uint8_t* p = frame_pixels[y][x];
+    p[0] = rgb[0];
+    p[1] = rgb[1];
+    p[2] = rgb[2];
+  }
+  mark_dirty(x, y);
+}
+
+const uint8_t* font_of(int font) {
+  if (font < 0 || font >= font_count) return nullptr;
+  return font_table[font];
+}
+
+// The glyph index (0..94) a text byte is drawn with, or -1 when it is
+// skipped: bytes are signed, 127 is drawn as 126, everything below 32
+// (controls and the bytes 128..255) takes no room.
+inline int glyph_of(char c) {
+  int v = static_cast<signed char>(c);
+  if (v > 126) v = 126;
+  if (v < font_first_char) return -1;
+  return v - font_first_char;
+}
+
+// Length of the text as drawn: up to its NUL (looked for within 256 bytes),
+// at most 100 characters.
+int text_span(const char* text) {
+  if (text == nullptr) return 0;
+  int n = 0;
+  while (n < text_max_scan && text[n] != 0) ++n;
+  return n < text_max_chars ? n : text_max_chars;
+}
+
+int span_width(const uint8_t* f, const char* text, int n) {
+  int sum = 0;
+  for (int i = 0; i < n; ++i) {
+    const int g = glyph_of(text[i]);
+    if (g >= 0) sum += f[2 + 3 * g];
+  }
+  return sum;
+}
+
+void draw_glyph(const uint8_t* f, int g, int32_t x, int32_t y, const uint8_t rgb[3]) {
+  const int h = f[1];
+  const int w = f[2 + 3 * g];
+  const uint8_t* bits = f + le16(f + 3 + 3 * g);
+  uint32_t bit = 0;
+  for (int r = 0; r < h; ++r) {
+    const int32_t py = y + r;
+    for (int c = 0; c < w; ++c, ++bit) {
+      if (!((bits[bit >> 3] >> (bit & 7)) & 1)) continue;
+      const int32_t px = x + c;
+      // Text is not clipped, but a glyph pushed past the 16-bit coordinate
+      // range is not wrapped round onto the other side of the frame.
+      if (px > 0xFFFF || py > 0xFFFF) continue;
+      put_pixel(uint16_t(px), uint16_t(py), rgb);
+    }
+  }
+}
+
+}  // namespace
+
+void gfx_expand(uint16_t colour, uint8_t rgb[3]) { expand(colour, rgb); }
+
+uint32_t gfx_rgb_at(int x, int y) {
+  if (x < 0 || x >= frame_width || y < 0 || y >= frame_height) return 0;
+  const uint8_t* p = frame_pixels[y][x];
+  return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+}
+
+void gfx_pixel(uint16_t x, uint16_t y) {
+  uint8_t rgb[3];
+  expand(draw_colour, rgb);
+  put_pixel(x, y, rgb);
+}
+
+void gfx_fill(uint16_t x, uint16_t y, uint16_t width, uint16_t height) {
+  uint8_t rgb[3];
+  expand(draw_colour, rgb);
+  for (uint16_t r = 0; r < height; ++r) {
+    const uint16_t py = uint16_t(y + r);
+    if (py >= frame_height) continue;
+    for (uint16_t c = 0; c < width; ++c) {
+      const uint16_t px = uint16_t(x + c);
+      if (px >= frame_width) continue;
+      put_pixel(px, py, rgb);
+    }
+  }
+}
+
+void gfx_clear() {
+  std::memset(frame_pixels, 0xFF, sizeof frame_pixels);
+  frame_dirty = false;
+}
+
+int gfx_font_height(int font) {
+  const uint8_t* f = font_of(font);
+  return f ? f[1] : 0;
+}
+
+int gfx_text_width(int font, const char* text) {
+  const uint8_t* f = font_of(font);
+  if (!f) return 0;
+  return span_width(f, text, text_span(text));
+}
+
+void gfx_text(int font, uint16_t x, uint16_t y, const char* text, uint16_t width,
+              uint16_t flags) {
+  const int n = text_span(text);
+  const uint8_t* f = font_of(font);
+  int32_t start = x;
+  if (f && (flags & 2)) {
+    start = int32_t(x) + (int32_t(width) - span_width(f, text, n)) / 2;
+    if (start < 0) start = 0;
+  }
+  if (gfx_text_log_on) {
+    gfx_text_log.push_back({std::string(text ? text : "", size_t(n)), font, start, y, draw_colour});
+  }
+  if (!f) return;
+  uint8_t rgb[3];
+  expand(draw_colour, rgb);
+  int32_t cx = start;
+  for (int i = 0; i < n; ++i) {
+    const int g = glyph_of(text[i]);
+    if (g < 0) continue;
+    draw_glyph(f, g, cx, y, rgb);
+    cx += f[2 + 3 * g];
+  }
+}
+
+namespace {
+
+// Where a stored file's data starts in the image and how many bytes of it
+// there are; false for an index that names no file.
+bool picture_data(int index, uint32_t& address, uint32_t& length) {
+  if (index < 0 || index >= fs_header.file_count) return false;
+  const uint32_t offset = fs_data_offset(index);
+  const uint32_t total = fs_length(index);
+  const uint32_t first = fs_first_block(index);
+  if (first >= storage_block_count || total <= offset) return false;
+  address = first * storage_block_size + offset;
+  length = total - offset;
+  if (address >= storage_size) return false;
+  if (length > storage_size - address) length = storage_size - address;
+  return true;
+}
+
+}  // namespace
+
+int gfx_picture_size(int index, uint16_t* width, uint16_t* height) {
+  uint32_t address = 0, length = 0;
+  uint16_t w = 0, h = 0;
+  const bool ok = picture_data(index, address, length) && length >= 4;
+  if (ok) {
+    w = uint16_t(storage_read(address) | (storage_read(address + 1) << 8));
+    h = uint16_t(storage_read(address + 2) | (storage_read(address + 3) << 8));
+  }
+  if (width) *width = w;
+  if (height) *height = h;
+  return ok ? 4 : 0;
+}
+
+void gfx_picture(int index, uint16_t x, uint16_t y) {
+  if (index < 0 || index >= fs_header.file_count) return;
+  char version[32] = {0};
+  if (fs_field(index, 3, version) == 0) return;
+  if (version[0] != '1' || version[1] != '.') return;
+  fs_run();
+
+  uint32_t address = 0, length = 0;
+  if (!picture_data(index, address, length) || length < 4) return;
+  const uint32_t width = uint32_t(storage_read(address) | (storage_read(address + 1) << 8));
+  const uint32_t height = uint32_t(storage_read(address + 2) | (storage_read(address + 3) << 8));
+  // A picture whose rows run past its file is drawn as far as its data goes.
+  const uint32_t words = (length - 4) / 2;
+  uint32_t at = address + 4;
+  uint32_t left = words;
+  for (uint32_t r = 0; r < height && left > 0; ++r) {
+    const uint16_t py = uint16_t(y + r);
+    for (uint32_t c = 0; c < width && left > 0; ++c, --left, at += 2) {
+      const uint16_t colour = uint16_t(storage_read(at) | (storage_read(at + 1) << 8));
+      draw_colour = colour;
+      uint8_t rgb[3];
+      expand(colour, rgb);
+      put_pixel(uint16_t(x + c), py, rgb);
+    }
+  }
+}
+
+void gfx_present(bool all) {
+  int32_t top = 0, bottom = frame_height;
+  if (!all) {
+    top = dirty_rect.top < 0 ? 0 : dirty_rect.top;
+    bottom = dirty_rect.bottom + 1 > frame_height ? frame_height : dirty_rect.bottom + 1;
+    if (top >= bottom) return;
+  }
+  for (int32_t r = top; r < bottom; ++r) {
+    const uint8_t* s = frame_pixels[r][0];
+    uint8_t* d = present_buffer[r][0];
+    for (int c = 0; c < frame_width; ++c, s += 3, d += 4) {
+      d[0] = s[2];
+      d[1] = s[1];
+      d[2] = s[0];
+      d[3] = 0;
+    }
+  }
+  plat_present(&present_buffer[0][0][0], frame_width, frame_height, top, bottom);
+}
+
+void gfx_reset() {
+  gfx_clear();
+  draw_colour = 0;
+  dirty_rect = {0, 0, -1, -1};
+  // The log switch belongs to whoever reads the log; only its records go.
+  gfx_text_log.clear();
+}
