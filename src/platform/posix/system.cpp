@@ -26,7 +26,7 @@ std::string lock_path(const char* name) {
 }  // namespace
 
 bool plat_instance_lock(const char* name) {
-  plat_instance_unlock();
+  if (lock_fd >= 0) return true;  // this process holds it already
   const std::string path = lock_path(name);
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return true;  // no place for a lock: do not keep the user out
