@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the normal build, the same tests under
+# AddressSanitizer and UndefinedBehaviorSanitizer, and a short fuzzing run of
+# the file system. Any failure or sanitizer finding fails the whole run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+start=$(date +%s)
+
+bash scripts/install-deps.sh
+
+echo "== build (build/)"
+bash scripts/build.sh build
+echo "== tests"
+(cd build && ctest -j "$(nproc)" --output-on-failure --timeout 600)
+
+echo "== build with AddressSanitizer + UndefinedBehaviorSanitizer (build-asan/)"
+bash scripts/build.sh build-asan -DQA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+echo "== tests under the sanitizers"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+(cd build-asan && ctest -j "$(nproc)" --output-on-failure --timeout 900)
+
+if [ -x scripts/fuzz-smoke.sh ] || [ -f scripts/fuzz-smoke.sh ]; then
+  echo "== fuzzing the file system (short run)"
+  bash scripts/fuzz-smoke.sh build-fuzz 30
+fi
+
+echo "== all tests passed in $(( $(date +%s) - start )) s"
