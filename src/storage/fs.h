@@ -30,6 +30,7 @@ enum : int {
   fs_no_room = 1,         // fs_create: not enough free blocks
   fs_too_much_data = 2,   // fs_append: more bytes than announced
   fs_directory_full = 3,  // fs_create: the directory holds 512 files
+  fs_no_file = 4,         // fs_delete: no entry with that index
   fs_busy = 6,            // fs_create / fs_delete: the state machine is not idle
   fs_piece_too_long = 7,  // fs_append: more than 256 bytes at once
   fs_not_waiting = 8,     // fs_append: no file is waiting for data
@@ -55,6 +56,11 @@ void fs_run();
 void fs_mount();
 // Forgets the writer, the requests and the state (start-up and tests).
 void fs_reset();
+// Writes fs_header afresh: erases the other header block, programs the
+// header there and supersedes the current one (the legacy take-over uses it).
+void fs_write_header();
+// The state machine's state (3 = idle, 7 = waiting for a file's data).
+int fs_state();
 
 // The store pattern every saving page follows: delete an older file of the
 // same name, create, append header and data in pieces of at most 256 bytes,

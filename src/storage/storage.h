@@ -39,3 +39,12 @@ int storage_save();
 
 // Allocates the image (erased) if needed and forgets the loaded state.
 void storage_reset();
+
+// An observer of every erase and program, called just before the image
+// changes (power-loss tests keep a journal of them to rebuild the image as it
+// stood at any moment). Erase: `data` is null and `count` bytes from
+// `address` become erased. Program: `count` plain bytes from `data` are ANDed
+// in at `address`. nullptr (the default) for none.
+enum : int { storage_op_erase = 0, storage_op_program = 1 };
+using storage_observer_fn = void (*)(int op, uint32_t address, const uint8_t* data, uint32_t count);
+extern storage_observer_fn storage_observer;

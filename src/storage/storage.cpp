@@ -1,0 +1,199 @@
+// The storage image and its file on disk.
+#include "storage/storage.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/files.h"
+#include "platform/window.h"
+#include "storage/fs.h"
+
+// The scrambling table. Every storage file ever written holds its bytes
+// scrambled by exactly these values: changing a single entry turns every
+// existing store into garbage. Never edit it.
+const uint8_t image_mask[256] = {
+    0x07, 0xA9, 0x69, 0xC3, 0xD3, 0xC4, 0xA5, 0x2C, 0x46, 0x3F, 0x76, 0xA4, 0x60, 0xA1, 0x67, 0xA6,
+    0x33, 0x4C, 0xA0, 0x8D, 0x95, 0xBE, 0x86, 0x72, 0x1A, 0x7E, 0x34, 0x22, 0x7D, 0x48, 0x42, 0xA7,
+    0x96, 0x9A, 0x85, 0xB3, 0xE6, 0x70, 0x69, 0x63, 0x46, 0x52, 0xFA, 0x06, 0xCC, 0xD2, 0xFF, 0xA8,
+    0xFB, 0xA5, 0xBD, 0xB6, 0xDA, 0xEC, 0x3D, 0xDD, 0xB8, 0xF3, 0x0A, 0x21, 0x4A, 0x60, 0x7B, 0xA3,
+    0xF0, 0x02, 0x64, 0xFE, 0x9A, 0xA9, 0x3B, 0xEF, 0x19, 0xCF, 0x59, 0x92, 0x9B, 0x1D, 0x32, 0x67,
+    0xC1, 0x8F, 0x2F, 0x99, 0xA9, 0x22, 0x3B, 0x09, 0xCF, 0x94, 0x71, 0x76, 0x8B, 0xBD, 0x1B, 0xB1,
+    0x72, 0x6B, 0x40, 0x84, 0x30, 0x11, 0x68, 0x6F, 0x6D, 0x19, 0x73, 0x40, 0x4F, 0x4E, 0x07, 0xAA,
+    0x38, 0x11, 0x71, 0x72, 0xEA, 0x65, 0x39, 0x9D, 0xEA, 0x1D, 0x9F, 0x4F, 0x80, 0x5D, 0x18, 0xAE,
+    0xCD, 0x67, 0xA1, 0x99, 0x63, 0x27, 0xF4, 0x46, 0xA2, 0xDC, 0x2B, 0xC4, 0xD3, 0x85, 0x7D, 0xBD,
+    0x38, 0xFF, 0xF7, 0x52, 0x37, 0xF5, 0xAE, 0xC9, 0x00, 0x81, 0x4C, 0xC5, 0x3B, 0x45, 0xE8, 0x9F,
+    0x04, 0x89, 0xE5, 0xFD, 0xE6, 0xBA, 0x60, 0x22, 0x3C, 0xC4, 0x1B, 0xB9, 0x77, 0x10, 0x38, 0x62,
+    0xD0, 0x8A, 0x32, 0x11, 0x52, 0x7F, 0xF6, 0x45, 0x62, 0xF8, 0x90, 0xE2, 0x0B, 0x94, 0xA0, 0x29,
+    0x81, 0xC6, 0xAA, 0xAB, 0x32, 0x53, 0xD3, 0x8D, 0xCC, 0x17, 0xAB, 0x14, 0xA0, 0x8A, 0x14, 0x9D,
+    0xC2, 0xC5, 0x10, 0x0D, 0x55, 0x66, 0xF4, 0xA6, 0x21, 0x09, 0x02, 0xA9, 0x80, 0x32, 0x6C, 0xAB,
+    0x77, 0xAD, 0xB7, 0x2B, 0x81, 0x7D, 0x2F, 0xFF, 0xFC, 0x44, 0x87, 0xCE, 0xBD, 0xA0, 0x22, 0x9B,
+    0x7A, 0xDF, 0x52, 0xAB, 0x22, 0x8A, 0x00, 0x05, 0x1B, 0x58, 0x3B, 0xF0, 0xCF, 0x35, 0x97, 0x48,
+};
+
+uint8_t* storage_image = nullptr;
+bool storage_loaded = false;
+storage_observer_fn storage_observer = nullptr;
+
+const char* const storage_path =
+    "c:\\ProgramData\\Tessaly Workshop\\Quorvan Assistant\\Quorvan Assistant Storage 400";
+const char* const storage_legacy_path =
+    "c:\\ProgramData\\Tessaly Workshop\\Quorvan Assistant\\Quorvan Assistant Storage";
+const char* const storage_data_folder = "c:\\ProgramData\\Tessaly Workshop\\Quorvan Assistant";
+
+namespace {
+
+// One block in its erased, scrambled form: erasing copies it.
+uint8_t erased_block[storage_block_size];
+bool erased_block_ready = false;
+
+void build_erased_block() {
+  if (erased_block_ready) return;
+  for (uint32_t i = 0; i < storage_block_size; ++i) erased_block[i] = uint8_t(image_mask[i & 0xFF] - 1);
+  erased_block_ready = true;
+}
+
+// The image is allocated once and kept: tests boot the program many times in
+// one process, and 128 MiB per boot would add up.
+void ensure_image() {
+  build_erased_block();
+  if (!storage_image) {
+    storage_image = static_cast<uint8_t*>(std::malloc(storage_size));
+    if (!storage_image) std::abort();
+    storage_erase_all();
+  }
+}
+
+}  // namespace
+
+void storage_read_bytes(uint32_t address, void* out, uint32_t count) {
+  uint8_t* o = static_cast<uint8_t*>(out);
+  if (address >= storage_size) return;
+  if (count > storage_size - address) count = storage_size - address;
+  const uint8_t* s = storage_image + address;
+  for (uint32_t i = 0; i < count; ++i) o[i] = uint8_t(s[i] - image_mask[(address + i) & 0xFF]);
+}
+
+void storage_program(uint32_t address, uint8_t value) {
+  if (address >= storage_size) return;
+  if (storage_observer) storage_observer(storage_op_program, address, &value, 1);
+  const uint8_t m = image_mask[address & 0xFF];
+  storage_image[address] = uint8_t((uint8_t(storage_image[address] - m) & value) + m);
+}
+
+void storage_program_bytes(uint32_t address, const void* data, uint32_t count) {
+  if (address >= storage_size) return;
+  if (count > storage_size - address) count = storage_size - address;
+  const uint8_t* d = static_cast<const uint8_t*>(data);
+  if (storage_observer) storage_observer(storage_op_program, address, d, count);
+  uint8_t* s = storage_image + address;
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint8_t m = image_mask[(address + i) & 0xFF];
+    s[i] = uint8_t((uint8_t(s[i] - m) & d[i]) + m);
+  }
+}
+
+void storage_erase_block(uint32_t block) {
+  if (block >= storage_block_count) return;
+  build_erased_block();
+  if (storage_observer) storage_observer(storage_op_erase, block * storage_block_size, nullptr, storage_block_size);
+  std::memcpy(storage_image + size_t(block) * storage_block_size, erased_block, storage_block_size);
+}
+
+void storage_erase_all() {
+  build_erased_block();
+  if (storage_observer) storage_observer(storage_op_erase, 0, nullptr, storage_size);
+  for (uint32_t b = 0; b < storage_block_count; ++b)
+    std::memcpy(storage_image + size_t(b) * storage_block_size, erased_block, storage_block_size);
+}
+
+void storage_reset() {
+  const bool fresh = storage_image == nullptr;
+  ensure_image();
+  if (!fresh) storage_erase_all();
+  storage_loaded = false;
+}
+
+namespace {
+
+// Reads up to `size` bytes of an open file into the image from address 0.
+void read_into_image(std::FILE* f, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    const size_t got = std::fread(storage_image + done, 1, size - done, f);
+    if (got == 0) break;
+    done += got;
+  }
+}
+
+// An older, smaller store (the first 8000 blocks): take it over and give its
+// header the free blocks of the larger image.
+void migrate_legacy(std::FILE* f) {
+  storage_erase_all();
+  read_into_image(f, storage_legacy_size);
+  fs_reset();
+  fs_mount();
+  fs_run();  // finishes a move left pending in the older store
+  fs_mount();
+  uint8_t probe[2];
+  storage_read_bytes(0, probe, 2);
+  bool valid = probe[0] == 0xFF && probe[1] == 0x00;
+  if (!valid) {
+    storage_read_bytes(storage_block_size, probe, 2);
+    valid = probe[0] == 0xFF && probe[1] == 0x00;
+  }
+  if (valid) {
+    uint32_t free_blocks = uint32_t(fs_header.free_blocks) + 24573;
+    if (free_blocks > storage_block_count - 4) free_blocks = storage_block_count - 4;
+    fs_header.free_blocks = uint16_t(free_blocks);
+    fs_write_header();
+  }
+}
+
+}  // namespace
+
+void storage_load() {
+  ensure_image();
+  storage_loaded = false;
+  if (std::FILE* f = plat_fopen(storage_path, "rb")) {
+    // A short file leaves the rest of the image as it was: every block is
+    // erased before the file system programs it.
+    read_into_image(f, storage_size);
+    std::fclose(f);
+    storage_loaded = true;
+    return;
+  }
+  std::FILE* f = plat_fopen(storage_legacy_path, "rb");
+  if (!f) {
+    storage_erase_all();
+    return;
+  }
+  migrate_legacy(f);
+  std::fclose(f);
+  storage_loaded = true;
+}
+
+void storage_init() {
+  storage_load();
+  fs_reset();
+  fs_mount();
+}
+
+void storage_format() {
+  ensure_image();
+  for (uint32_t b = 0; b < 4; ++b) storage_erase_block(b);
+  fs_reset();
+  fs_mount();
+}
+
+int storage_save() {
+  ensure_image();
+  plat_create_folder(storage_data_folder);
+  const int err = plat_write_file_atomic(storage_path, storage_image, storage_size);
+  if (err != 0) {
+    plat_message_box("Message",
+                     "ERROR - The store could not be saved. The storage file from the previous "
+                     "run is unchanged; the changes of this run are lost.");
+    return err;
+  }
+  return 0;
+}

@@ -1,0 +1,300 @@
+// The flash file system: layout of files, appends, deletes with moves, names
+// and headers, and the bounds kept against a damaged image.
+#include <cstring>
+
+#include "base/le.h"
+#include "store_fixture.h"
+
+namespace {
+
+using fs_test = store_test;
+
+// Creates a raw file of exactly `bytes` (no header of its own) in pieces.
+int create_raw(const std::vector<uint8_t>& bytes, uint32_t piece = 256) {
+  fs_run();
+  int r = fs_create(uint32_t(bytes.size()));
+  if (r) return r;
+  fs_run();
+  for (size_t done = 0; done < bytes.size();) {
+    const uint32_t n = uint32_t(std::min<size_t>(piece, bytes.size() - done));
+    r = fs_append(bytes.data() + done, n);
+    if (r) return r;
+    fs_run();
+    done += n;
+  }
+  fs_run();
+  return 0;
+}
+
+TEST_F(fs_test, BlockCountsFollowLengths) {
+  // 4096 bytes take one block, 4097 two; each file starts after the last.
+  uint8_t h[256];
+  const uint32_t hl = uint32_t(fs_make_header(h, "one", "", "Test", "1.00"));
+  ASSERT_EQ(hl, 18u);
+  ASSERT_EQ(fs_write_file("one", "", "Test", "1.00", pattern_bytes(4096 - hl, 1).data(), 4096 - hl), 0);
+  ASSERT_EQ(fs_length(0), 4096u);
+  ASSERT_EQ(fs_write_file("two", "", "Test", "1.00", pattern_bytes(4097 - hl, 2).data(), 4097 - hl), 0);
+  ASSERT_EQ(fs_length(1), 4097u);
+  ASSERT_EQ(fs_write_file("three", "", "Test", "1.00", "x", 1), 0);
+  EXPECT_EQ(fs_first_block(0), 4u);
+  EXPECT_EQ(fs_first_block(1), 5u);
+  EXPECT_EQ(fs_first_block(2), 7u);
+  EXPECT_EQ(fs_header.free_blocks, 32764 - 4);
+  EXPECT_EQ(fs_header.file_count, 3);
+  EXPECT_EQ(stored_data(1), pattern_bytes(4097 - hl, 2));
+}
+
+TEST_F(fs_test, AppendsFillTheFileAndLeaveTheTailErased) {
+  const auto data = pattern_bytes(300, 3);
+  ASSERT_EQ(fs_create(300), 0);
+  fs_run();
+  ASSERT_EQ(fs_append(data.data(), 100), 0);
+  fs_run();
+  ASSERT_EQ(fs_append(data.data() + 100, 200), 0);
+  fs_run();
+  ASSERT_EQ(fs_state(), 3);
+  ASSERT_EQ(fs_header.file_count, 1);
+  EXPECT_EQ(fs_length(0), 300u);
+  std::vector<uint8_t> block(4096);
+  storage_read_bytes(4 * 4096, block.data(), 4096);
+  EXPECT_TRUE(std::equal(data.begin(), data.end(), block.begin()));
+  for (uint32_t i = 300; i < 4096; ++i) ASSERT_EQ(block[i], 0xFF) << i;
+}
+
+TEST_F(fs_test, AppendRefusals) {
+  uint8_t buf[300] = {};
+  EXPECT_EQ(fs_append(buf, 10), fs_not_waiting);  // nothing created
+  ASSERT_EQ(fs_create(300), 0);
+  EXPECT_EQ(fs_create(10), fs_busy);
+  EXPECT_EQ(fs_delete(0), fs_busy);
+  fs_run();
+  EXPECT_EQ(fs_append(buf, 257), fs_piece_too_long);
+  ASSERT_EQ(fs_append(buf, 100), 0);
+  fs_run();
+  // 301 bytes in all: refused, and nothing of the piece is taken.
+  EXPECT_EQ(fs_append(buf, 201), fs_too_much_data);
+  ASSERT_EQ(fs_append(buf, 200), 0);
+  fs_run();
+  EXPECT_EQ(fs_header.file_count, 1);
+  EXPECT_EQ(fs_append(buf, 1), fs_not_waiting);
+}
+
+TEST_F(fs_test, NoRoomChangesNothing) {
+  const uint16_t free_before = fs_header.free_blocks;
+  EXPECT_EQ(fs_create(uint32_t(free_before) * 4096 + 1), fs_no_room);
+  EXPECT_EQ(fs_header.free_blocks, free_before);
+  EXPECT_EQ(fs_create(uint32_t(free_before) * 4096), 0);
+}
+
+TEST_F(fs_test, DeleteFirstOfThreeMovesTheOthersDown) {
+  const auto a = pattern_bytes(9000, 10), b = pattern_bytes(5000, 11), c = pattern_bytes(13000, 12);
+  ASSERT_EQ(fs_write_file("a", "", "T", "1", a.data(), uint32_t(a.size())), 0);
+  ASSERT_EQ(fs_write_file("b", "", "T", "1", b.data(), uint32_t(b.size())), 0);
+  ASSERT_EQ(fs_write_file("c", "", "T", "1", c.data(), uint32_t(c.size())), 0);
+  const uint16_t free_before = fs_header.free_blocks;
+  ASSERT_EQ(fs_delete(0), 0);
+  fs_run();
+  ASSERT_EQ(fs_header.file_count, 2);
+  EXPECT_EQ(fs_header.move_pending, 0);
+  EXPECT_EQ(fs_header.free_blocks, free_before + 3);
+  EXPECT_EQ(fs_first_block(0), 4u);
+  EXPECT_EQ(fs_first_block(1), 6u);
+  EXPECT_EQ(name_of(0), "b");
+  EXPECT_EQ(name_of(1), "c");
+  EXPECT_EQ(stored_data(0), b);
+  EXPECT_EQ(stored_data(1), c);
+  EXPECT_EQ(valid_headers(), 1);
+  // A new file goes after the moved ones, and the free space that the move
+  // left holding old bytes is erased before it is written.
+  const auto d = pattern_bytes(10000, 13);
+  ASSERT_EQ(fs_write_file("d", "", "T", "1", d.data(), uint32_t(d.size())), 0);
+  EXPECT_EQ(fs_first_block(2), 10u);
+  EXPECT_EQ(stored_data(2), d);
+}
+
+TEST_F(fs_test, DeleteLastMovesNothing) {
+  ASSERT_EQ(fs_write_file("a", "", "T", "1", "aaaa", 4), 0);
+  ASSERT_EQ(fs_write_file("b", "", "T", "1", "bbbb", 4), 0);
+  ASSERT_EQ(fs_delete(1), 0);
+  EXPECT_EQ(fs_header.move_distance, 0);
+  EXPECT_EQ(fs_header.move_pending, 0);
+  fs_run();
+  EXPECT_EQ(fs_header.file_count, 1);
+  EXPECT_EQ(fs_find("b"), -1);
+  EXPECT_EQ(fs_find("a"), 0);
+  EXPECT_EQ(fs_delete(1), fs_no_file);
+}
+
+TEST_F(fs_test, LastPieceSpillingIntoANewBlockIsErasedFirst) {
+  // Leave old bytes in the free space: a file of three blocks, deleted.
+  ASSERT_EQ(create_raw(std::vector<uint8_t>(3 * 4096, 0x00)), 0);
+  ASSERT_EQ(fs_delete(0), 0);
+  fs_run();
+  // 10 + 15 * 256 + 250 bytes: the final piece fills the chunk ending block 4
+  // and spills 4 bytes into block 5, which no append ever erased.
+  std::vector<uint8_t> v = pattern_bytes(10 + 15 * 256 + 250, 20);
+  fs_run();
+  ASSERT_EQ(fs_create(uint32_t(v.size())), 0);
+  fs_run();
+  size_t done = 0;
+  for (uint32_t n : {10u}) {
+    ASSERT_EQ(fs_append(v.data() + done, n), 0);
+    fs_run();
+    done += n;
+  }
+  for (int i = 0; i < 15; ++i) {
+    ASSERT_EQ(fs_append(v.data() + done, 256), 0);
+    fs_run();
+    done += 256;
+  }
+  ASSERT_EQ(fs_append(v.data() + done, 250), 0);
+  fs_run();
+  std::vector<uint8_t> back(v.size());
+  fs_read(0, 0, back.data(), uint32_t(back.size()));
+  EXPECT_EQ(back, v);
+  for (uint32_t i = uint32_t(v.size()); i < 2 * 4096; ++i) ASSERT_EQ(storage_read(4 * 4096 + i), 0xFF) << i;
+}
+
+TEST_F(fs_test, NamesCompareOverThirtyTwoCharacters) {
+  const char* forty = "abcdefghijklmnopqrstuvwxyz0123456789ABCD";
+  ASSERT_EQ(fs_write_file(forty, "", "T", "1", "x", 1), 0);
+  // The stored name is cut to 31 characters; the 40-character one never matches.
+  EXPECT_EQ(fs_find(forty), -1);
+  EXPECT_EQ(name_of(0), std::string(forty, 31));
+  EXPECT_EQ(fs_find(std::string(forty, 31).c_str()), 0);
+  EXPECT_EQ(fs_find(std::string(forty, 30).c_str()), -1);
+  EXPECT_EQ(fs_find(""), -1);
+}
+
+TEST_F(fs_test, SetupHeaderIsTwentyFourBytes) {
+  uint8_t h[256];
+  ASSERT_EQ(fs_make_header(h, "Setup400", "", "Setup", "2.00"), 24);
+  const uint8_t want[24] = {0x02, 'S', 'e', 't', 'u', 'p', '4', '0', '0', 0, 0, 'S',
+                            'e',  't', 'u', 'p', 0,   '2', '.', '0', '0', 0, 0, 0x03};
+  EXPECT_EQ(std::memcmp(h, want, 24), 0);
+  const std::string long_text(200, 'x');
+  // Cut to their fields: 31 + 127 + 31 + 6 characters, five NULs and the marks.
+  EXPECT_EQ(fs_make_header(h, long_text.c_str(), std::string(50, 'd').c_str(), "c", "v"), 1 + 32 + 51 + 2 + 2 + 1 + 1);
+  EXPECT_EQ(fs_make_header(h, long_text.c_str(), long_text.c_str(), "", ""), -1);
+}
+
+TEST_F(fs_test, FieldsAndDataOffset) {
+  ASSERT_EQ(fs_write_file("Setup400", "desc", "Setup", "2.00", "\x01\x02", 2), 0);
+  char out[128];
+  const struct {
+    int field;
+    const char* text;
+  } cases[] = {{0, "Setup400"}, {1, "desc"}, {2, "Setup"}, {3, "2.00"}, {4, ""}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(fs_field(0, c.field, out), int(std::strlen(c.text)) + 1);
+    EXPECT_STREQ(out, c.text);
+  }
+  EXPECT_EQ(fs_field(0, 5, out), 0);
+  EXPECT_EQ(fs_data_offset(0), 28);
+  uint8_t entry[8];
+  EXPECT_EQ(fs_entry(0, entry), 1);
+  EXPECT_EQ(le32(entry), 4u);
+  EXPECT_EQ(le32(entry + 4), 30u);
+  EXPECT_EQ(fs_entry(1, entry), 0);
+}
+
+TEST_F(fs_test, ExactlyOneValidHeaderAfterEveryOperation) {
+  for (int round = 0; round < 6; ++round) {
+    const std::string name = "f" + std::to_string(round);
+    ASSERT_EQ(fs_write_file(name.c_str(), "", "T", "1", "data", 4), 0);
+    EXPECT_EQ(valid_headers(), 1) << "after create " << round;
+    if (round % 2) {
+      ASSERT_EQ(fs_delete(0), 0);
+      fs_run();
+      EXPECT_EQ(valid_headers(), 1) << "after delete " << round;
+    }
+  }
+  // The in-memory header is what the image holds.
+  const uint16_t files = fs_header.file_count, free_blocks = fs_header.free_blocks;
+  fs_reset();
+  fs_mount();
+  fs_run();
+  EXPECT_EQ(fs_header.file_count, files);
+  EXPECT_EQ(fs_header.free_blocks, free_blocks);
+  EXPECT_EQ(fs_header.valid_mark, 0xFF);
+  EXPECT_EQ(fs_header.written_mark, 0);
+}
+
+TEST_F(fs_test, DirectoryHoldsFiveHundredTwelveFiles) {
+  for (int i = 0; i < fs_max_files; ++i) ASSERT_EQ(create_raw({uint8_t(i)}), 0) << i;
+  EXPECT_EQ(fs_header.file_count, 512);
+  const uint16_t free_blocks = fs_header.free_blocks;
+  EXPECT_EQ(fs_create(1), fs_directory_full);
+  EXPECT_EQ(fs_state(), 3);
+  EXPECT_EQ(fs_header.free_blocks, free_blocks);
+  EXPECT_EQ(fs_header.file_count, 512);
+  uint8_t b;
+  fs_read(511, 0, &b, 1);
+  EXPECT_EQ(b, uint8_t(511));
+  // Deleting one makes room again.
+  ASSERT_EQ(fs_delete(0), 0);
+  fs_run();
+  EXPECT_EQ(create_raw({0xAB}), 0);
+  fs_read(511, 0, &b, 1);
+  EXPECT_EQ(b, 0xAB);
+}
+
+// A damaged image: entries and counts that point outside the image or the
+// directory block are absent, never read.
+TEST_F(fs_test, DamagedEntriesAreAbsent) {
+  ASSERT_EQ(fs_write_file("good", "", "T", "1", "abc", 3), 0);
+  // Forge entries in the current directory's erased slots and a count of 600.
+  const uint32_t dir = (2 + fs_header.directory) * 4096;
+  const struct {
+    uint32_t first, length;
+  } forged[] = {
+      {32767, 8192},      // length runs past the image
+      {40000, 10},        // block past the image
+      {2, 100},           // inside the header and directory blocks
+      {0xFFFFFFFF, 0xFFFFFFFF},
+  };
+  for (uint32_t i = 0; i < 4; ++i) {
+    uint8_t e[8];
+    put_le32(e, forged[i].first);
+    put_le32(e + 4, forged[i].length);
+    storage_program_bytes(dir + 8 * (i + 1), e, 8);
+  }
+  fs_header.file_count = 600;
+  char out[128];
+  uint8_t buf[64];
+  for (int i = 1; i <= 4; ++i) {
+    EXPECT_EQ(fs_field(i, 0, out), 0) << i;
+    EXPECT_STREQ(out, "");
+    EXPECT_EQ(fs_read(i, 0, buf, 64), 0u) << i;
+    EXPECT_EQ(fs_data_offset(i), 256);
+  }
+  EXPECT_EQ(fs_entry(600, buf), 0);
+  EXPECT_EQ(fs_field(700, 0, out), 0);
+  EXPECT_EQ(fs_first_block(100000), 0u);
+  EXPECT_EQ(fs_find("good"), 0);
+  EXPECT_EQ(fs_find("missing"), -1);
+  EXPECT_EQ(fs_create(10), fs_directory_full);
+  // A file whose header has no end mark is absent too.
+  fs_header.file_count = 1;
+  ASSERT_EQ(create_raw(std::vector<uint8_t>(300, 0x02)), 0);
+  EXPECT_EQ(fs_field(1, 0, out), 0);
+  EXPECT_EQ(fs_find(""), -1);
+}
+
+TEST_F(fs_test, SupersededHeaderTargetIsErasedWhenNoHeaderIsCurrent) {
+  // Both header blocks superseded (byte 0 cleared): no current header. The
+  // first write must still leave a valid one.
+  storage_program(0, 0);
+  storage_program(4096, 0);
+  fs_reset();
+  fs_mount();
+  fs_run();
+  ASSERT_EQ(fs_write_file("a", "", "T", "1", "x", 1), 0);
+  EXPECT_EQ(valid_headers(), 1);
+  fs_reset();
+  fs_mount();
+  fs_run();
+  EXPECT_EQ(fs_find("a"), 0);
+}
+
+}  // namespace

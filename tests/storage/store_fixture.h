@@ -1,0 +1,72 @@
+// A fresh, empty store in a fresh temporary drive root for every test.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/headless.h"
+#include "storage/fs.h"
+#include "storage/storage.h"
+
+class store_test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static int serial = 0;
+    root_ = std::filesystem::temp_directory_path() /
+            ("qa_storage_" + std::to_string(std::rand()) + "_" + std::to_string(++serial));
+    std::filesystem::remove_all(root_);
+    std::filesystem::create_directories(root_);
+    setenv("QUORVAN_ROOT", root_.c_str(), 1);
+    headless_clear_messages();
+    storage_observer = nullptr;
+    storage_reset();
+    storage_format();
+    fs_run();
+  }
+  void TearDown() override {
+    storage_observer = nullptr;
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+  }
+
+  std::string host(const char* win_path) const { return plat_host_path(win_path); }
+  std::filesystem::path root_;
+};
+
+// Bytes that differ from file to file and from position to position.
+inline std::vector<uint8_t> pattern_bytes(uint32_t length, uint32_t seed) {
+  std::vector<uint8_t> v(length);
+  uint32_t x = seed * 2654435761u + 12345u;
+  for (uint32_t i = 0; i < length; ++i) {
+    x = x * 1103515245u + 12345u;
+    v[i] = uint8_t(x >> 16);
+  }
+  return v;
+}
+
+// The file's data (after its header) as stored.
+inline std::vector<uint8_t> stored_data(int index) {
+  const uint32_t offset = fs_data_offset(index);
+  const uint32_t length = fs_length(index);
+  std::vector<uint8_t> v(length > offset ? length - offset : 0);
+  if (!v.empty()) fs_read(index, offset, v.data(), uint32_t(v.size()));
+  return v;
+}
+
+inline int valid_headers() {
+  int n = 0;
+  for (uint32_t b = 0; b < 2; ++b)
+    if (storage_read(b * storage_block_size) == 0xFF && storage_read(b * storage_block_size + 1) == 0) ++n;
+  return n;
+}
+
+inline std::string name_of(int index) {
+  char name[fs_name_size];
+  fs_field(index, 0, name);
+  return name;
+}
