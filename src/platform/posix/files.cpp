@@ -154,6 +154,11 @@ int plat_write_file_atomic(const char* win_path, const void* data, size_t size) 
   name.push_back(0);
   const int fd = ::mkstemp(name.data());
   if (fd < 0) return errno;
+  // mkstemp makes the file private; keep the mode of the file it replaces,
+  // or that of an ordinary new file.
+  struct stat old {};
+  const mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+  ::fchmod(fd, mode);
   const uint8_t* p = static_cast<const uint8_t*>(data);
   size_t left = size;
   int err = 0;

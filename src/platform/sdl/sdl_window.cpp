@@ -36,6 +36,15 @@ bool open(const char* title, int width, int height, std::string& error) {
     error = SDL_GetError();
     return false;
   }
+  // With no display SDL falls back to drivers that show nothing; unless the
+  // user asked for one of them, that is no window at all.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy")) && !(asked && *asked)) {
+    error = "no display found (SDL chose the '" + std::string(driver) + "' video driver)";
+    SDL_Quit();
+    return false;
+  }
   window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                             SDL_WINDOW_SHOWN);
   if (!window) {
