@@ -34,12 +34,13 @@ struct font_style {
   double embolden; // extra horizontal stroke, in pixels, per unit of narrowing
   double min_embolden;
   int threshold;   // coverage 0..255 from which a pixel is ink
+  FT_Int32 hinting;
 };
 
 const font_style styles[font_count] = {
-    {12, 16, 1.6, 0.15, 110},  // font 0, 19 rows: capitals rows 4..15
-    {8, 11, 1.2, 0.0, 112},    // font 1, 14 rows: capitals rows 3..10
-    {16, 21, 2.0, 0.25, 110},  // font 2, 26 rows: capitals rows 5..20, descenders to 24
+    {12, 16, 1.6, 0.15, 110, FT_LOAD_TARGET_LIGHT},  // font 0, 19 rows: capitals rows 4..15
+    {8, 11, 1.2, 0.0, 100, FT_LOAD_TARGET_NORMAL},   // font 1, 14 rows: capitals rows 3..10
+    {16, 21, 2.0, 0.25, 110, FT_LOAD_TARGET_LIGHT},  // font 2, 26 rows: capitals 5..20, descenders to 24
 };
 
 // Deepest row a glyph may reach (font 2 keeps its descenders to row 24).
@@ -82,6 +83,57 @@ std::vector<uint8_t> cover(FT_Library lib, FT_Outline* src, int width, int heigh
   return map;
 }
 
+// Separate pieces of an outline: its contours that wind like the outermost.
+int outer_contours(const FT_Outline* o) {
+  double total = 0;
+  std::vector<double> areas;
+  int start = 0;
+  for (int k = 0; k < o->n_contours; ++k) {
+    const int end = o->contours[k];
+    double a = 0;
+    for (int p = start; p <= end; ++p) {
+      const FT_Vector& u = o->points[p];
+      const FT_Vector& v = o->points[p == end ? start : p + 1];
+      a += double(u.x) * v.y - double(v.x) * u.y;
+    }
+    areas.push_back(a);
+    total += a;
+    start = end + 1;
+  }
+  int n = 0;
+  for (double a : areas) n += (a > 0) == (total > 0);
+  return n;
+}
+
+// 8-connected pieces of ink.
+int components(const std::vector<uint8_t>& ink, int w, int h) {
+  std::vector<int> seen(ink.size(), 0);
+  std::vector<int> stack;
+  int n = 0;
+  for (int k = 0; k < w * h; ++k) {
+    if (!ink[size_t(k)] || seen[size_t(k)]) continue;
+    ++n;
+    stack.push_back(k);
+    seen[size_t(k)] = 1;
+    while (!stack.empty()) {
+      const int at = stack.back();
+      stack.pop_back();
+      const int r = at / w, c = at % w;
+      for (int dr = -1; dr <= 1; ++dr)
+        for (int dc = -1; dc <= 1; ++dc) {
+          const int rr = r + dr, cc = c + dc;
+          if (rr < 0 || cc < 0 || rr >= h || cc >= w) continue;
+          const int q = rr * w + cc;
+          if (ink[size_t(q)] && !seen[size_t(q)]) {
+            seen[size_t(q)] = 1;
+            stack.push_back(q);
+          }
+        }
+    }
+  }
+  return n;
+}
+
 bool make_font(FT_Library lib, FT_Face face, int id, font_bits& out) {
   const font_style& st = styles[id];
   const int h = font_heights[id];
@@ -93,7 +145,7 @@ bool make_font(FT_Library lib, FT_Face face, int id, font_bits& out) {
   double em = st.cap_height * 1.37;
   for (int pass = 0; pass < 3; ++pass) {
     FT_Set_Char_Size(face, 0, FT_F26Dot6(em * 64 + 0.5), 72, 72);
-    FT_Load_Glyph(face, h_index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT);
+    FT_Load_Glyph(face, h_index, FT_LOAD_NO_BITMAP | st.hinting);
     FT_BBox box;
     FT_Outline_Get_CBox(&face->glyph->outline, &box);
     const double cap = (box.yMax - box.yMin) / 64.0;
@@ -108,7 +160,7 @@ bool make_font(FT_Library lib, FT_Face face, int id, font_bits& out) {
     g.ink.assign(size_t(g.width) * h, 0);
     const int code = font_first_char + i;
     if (code == ' ') continue;
-    if (FT_Load_Char(face, FT_ULong(code), FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT)) continue;
+    if (FT_Load_Char(face, FT_ULong(code), FT_LOAD_NO_BITMAP | st.hinting)) continue;
     FT_Outline* outline = &face->glyph->outline;
     const double advance = face->glyph->advance.x / 64.0;
 
@@ -150,9 +202,24 @@ bool make_font(FT_Library lib, FT_Face face, int id, font_bits& out) {
       const FT_Pos dx = FT_Pos(std::lround((left - box.xMin / 64.0) * 64));
       best = cover(lib, outline, g.width, h, dx, st.baseline);
     }
-    for (int r = 0; r < h; ++r) {
-      if (r > last_row[id]) break;
-      for (int c = 0; c < g.width; ++c) g.ink[size_t(r) * g.width + c] = best[size_t(r) * g.width + c] >= st.threshold;
+    // Threshold so that the glyph keeps the pieces its outline has: thin
+    // diagonals stay joined (x, v, /) and dots stay apart (i, j, :).
+    const int target = outer_contours(outline);
+    auto cut = [&](int t) {
+      for (int r = 0; r < h; ++r)
+        for (int c = 0; c < g.width; ++c)
+          g.ink[size_t(r) * g.width + c] = r <= last_row[id] && best[size_t(r) * g.width + c] >= t;
+      return components(g.ink, g.width, h);
+    };
+    int pieces = cut(st.threshold);
+    if (pieces > target) {
+      int t = st.threshold;
+      while (pieces > target && t > 56) pieces = cut(t -= 8);
+      if (pieces > target) cut(st.threshold);
+    } else if (pieces < target) {
+      int t = st.threshold;
+      while (pieces < target && t < 200) pieces = cut(t += 8);
+      if (pieces < target) cut(st.threshold);
     }
     // A glyph whose strokes all fell under the threshold keeps its darkest
     // pixels rather than vanishing.
