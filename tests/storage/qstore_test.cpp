@@ -1,0 +1,109 @@
+// qstore on real storage files written by the store: list, extract, add,
+// delete and check, and what the store reads back afterwards.
+#ifdef QSTORE_PATH
+#include <cstdlib>
+#include <fstream>
+
+#include "store_fixture.h"
+
+namespace {
+
+using qstore_test = store_test;
+
+std::string temp_output() {
+  static int serial = 0;
+  return (std::filesystem::path(std::getenv("QUORVAN_ROOT")) / ("qstore_out_" + std::to_string(++serial))).string();
+}
+
+// Runs qstore on the test's storage file; its standard output in `out`.
+int qstore(const std::string& storage, const std::string& args, std::string* out = nullptr) {
+  const std::string capture = temp_output();
+  const std::string cmd = std::string(QSTORE_PATH) + " --file '" + storage + "' " + args + " >'" + capture + "' 2>&1";
+  const int status = std::system(cmd.c_str());
+  if (out) {
+    std::ifstream f(capture);
+    out->assign((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  }
+  std::remove(capture.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<uint8_t> slurp(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+TEST_F(qstore_test, RoundTripsOnTheAssistantsStorageFile) {
+  const auto pic = pattern_bytes(9000, 1), snd = pattern_bytes(300, 2);
+  ASSERT_EQ(fs_write_file("Sunset", "evening", "Picture", "1.00", pic.data(), 9000), 0);
+  ASSERT_EQ(fs_write_file("Horn", "", "Sound", "2.00", snd.data(), 300), 0);
+  ASSERT_EQ(storage_save(), 0);
+  const std::string storage = host(storage_path);
+
+  std::string out;
+  ASSERT_EQ(qstore(storage, "ls", &out), 0);
+  EXPECT_NE(out.find("Sunset"), std::string::npos);
+  EXPECT_NE(out.find("Picture"), std::string::npos);
+  EXPECT_NE(out.find("Horn"), std::string::npos);
+  ASSERT_EQ(qstore(storage, "check", &out), 0) << out;
+
+  // get: the whole store file, header and data, as the store holds it.
+  const std::string got = (root_ / "Sunset.rsc").string();
+  ASSERT_EQ(qstore(storage, "get Sunset '" + got + "'"), 0);
+  std::vector<uint8_t> whole(fs_length(0));
+  fs_read(0, 0, whole.data(), uint32_t(whole.size()));
+  EXPECT_EQ(slurp(got), whole);
+
+  // rsc + put: a new file the assistant then finds; rm the old one.
+  const std::string data = (root_ / "data.bin").string(), rsc = (root_ / "Bell.rsc").string();
+  const auto bell = pattern_bytes(5000, 3);
+  std::ofstream(data, std::ios::binary).write(reinterpret_cast<const char*>(bell.data()), 5000);
+  ASSERT_EQ(qstore(storage, "rsc --name Bell --category Sound --version 2.00 '" + data + "' '" + rsc + "'"), 0);
+  ASSERT_EQ(qstore(storage, "put '" + rsc + "'"), 0);
+  ASSERT_EQ(qstore(storage, "rm Sunset"), 0);
+  ASSERT_EQ(qstore(storage, "check", &out), 0) << out;
+
+  storage_reset();
+  fs_reset();
+  storage_init();
+  ASSERT_TRUE(storage_loaded);
+  EXPECT_EQ(fs_find("Sunset"), -1);
+  EXPECT_EQ(stored_data(fs_find("Horn")), snd);
+  const int16_t b = fs_find("Bell");
+  ASSERT_GE(b, 0);
+  char category[32];
+  fs_field(b, 2, category);
+  EXPECT_STREQ(category, "Sound");
+  EXPECT_EQ(stored_data(b), bell);
+  EXPECT_EQ(valid_headers(), 1);
+}
+
+TEST_F(qstore_test, FailuresGiveExitCodes) {
+  ASSERT_EQ(fs_write_file("One", "", "T", "1", "x", 1), 0);
+  ASSERT_EQ(storage_save(), 0);
+  const std::string storage = host(storage_path);
+  const struct {
+    std::string args;
+    int status;
+  } cases[] = {
+      {"get Missing", 1},
+      {"rm Missing", 1},
+      {"put '/nonexistent/file'", 1},
+      {"frobnicate", 2},
+      {"get", 2},
+      {"--help", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(qstore(storage, c.args), c.status) << c.args;
+  EXPECT_EQ(qstore((root_ / "none").string(), "ls"), 1);
+
+  // A damaged free count is found by check.
+  fs_header.free_blocks = 100;
+  fs_write_header();
+  ASSERT_EQ(storage_save(), 0);
+  std::string out;
+  EXPECT_EQ(qstore(storage, "check", &out), 1);
+  EXPECT_NE(out.find("free blocks"), std::string::npos);
+}
+
+}  // namespace
+#endif
