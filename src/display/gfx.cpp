@@ -29,9 +29,10 @@ inline void expand(uint16_t colour, uint8_t rgb[3]) {
   const unsigned blue5 = colour >> 11;
   const unsigned green6 = (colour >> 5) & 0x3F;
   const unsigned red5 = colour & 0x1F;
-  rgb[0] = uint8_t(red5 * 8 + ((red5 & 0x10) ? 7 : 0));
-  rgb[1] = uint8_t(green6 * 4 + ((green6 & 0x10) ? 3 : 0));
-  rgb[2] = uint8_t(blue5 * 8 + ((blue5 & 0x10) ? 7 : 0));
+  // The top bit of a 5-bit channel adds 7; bit value 16 of green adds 3.
+  rgb[0] = uint8_t(red5 * 8 + (red5 >> 4) * 7);
+  rgb[1] = uint8_t(green6 * 4 + ((green6 >> 4) & 1) * 3);
+  rgb[2] = uint8_t(blue5 * 8 + (blue5 >> 4) * 7);
 }
 
 // The dirty rectangle grows by one pixel around every pixel set, even for
@@ -200,6 +201,40 @@ bool picture_data(int index, uint32_t& address, uint32_t& length) {
   return true;
 }
 
+// Colour word k of a row in the image.
+inline uint16_t stored_word(uint32_t address) {
+  return uint16_t(storage_read(address) | (storage_read(address + 1) << 8));
+}
+
+// Sets n pixels of one picture row from the image, as n calls of gfx_pixel
+// would: each in its colour, the dirty rectangle grown around each (along a
+// row the first and last pixel decide it), draw_colour left at the last.
+void draw_row(uint32_t address, uint32_t n, uint16_t x, uint16_t y) {
+  if (uint32_t(x) + n - 1 > 0xFFFF) {
+    // The row wraps round the 16-bit coordinates: pixel by pixel.
+    for (uint32_t c = 0; c < n; ++c, address += 2) {
+      draw_colour = stored_word(address);
+      uint8_t rgb[3];
+      expand(draw_colour, rgb);
+      put_pixel(uint16_t(x + c), y, rgb);
+    }
+    return;
+  }
+  mark_dirty(x, y);
+  if (n > 1) mark_dirty(int32_t(x) + int32_t(n) - 1, y);
+  draw_colour = stored_word(address + 2 * (n - 1));
+  if (y >= frame_height || x >= frame_width) return;
+  const uint32_t inside = (x + n > uint32_t(frame_width)) ? uint32_t(frame_width) - x : n;
+  uint8_t* p = frame_pixels[y][x];
+  const uint8_t* image = storage_image;
+  const uint8_t* mask = image_mask;
+  for (uint32_t c = 0; c < inside; ++c, address += 2, p += 3) {
+    const uint8_t lo = uint8_t(image[address] - mask[address & 0xFF]);
+    const uint8_t hi = uint8_t(image[address + 1] - mask[(address + 1) & 0xFF]);
+    expand(uint16_t(lo | (hi << 8)), p);
+  }
+}
+
 }  // namespace
 
 int gfx_picture_size(int index, uint16_t* width, uint16_t* height) {
@@ -227,18 +262,14 @@ void gfx_picture(int index, uint16_t x, uint16_t y) {
   const uint32_t width = uint32_t(storage_read(address) | (storage_read(address + 1) << 8));
   const uint32_t height = uint32_t(storage_read(address + 2) | (storage_read(address + 3) << 8));
   // A picture whose rows run past its file is drawn as far as its data goes.
-  const uint32_t words = (length - 4) / 2;
+  uint32_t left = (length - 4) / 2;
   uint32_t at = address + 4;
-  uint32_t left = words;
   for (uint32_t r = 0; r < height && left > 0; ++r) {
-    const uint16_t py = uint16_t(y + r);
-    for (uint32_t c = 0; c < width && left > 0; ++c, --left, at += 2) {
-      const uint16_t colour = uint16_t(storage_read(at) | (storage_read(at + 1) << 8));
-      draw_colour = colour;
-      uint8_t rgb[3];
-      expand(colour, rgb);
-      put_pixel(uint16_t(x + c), py, rgb);
-    }
+    const uint32_t n = width < left ? width : left;
+    if (n == 0) break;
+    draw_row(at, n, x, uint16_t(y + r));
+    at += 2 * n;
+    left -= n;
   }
 }
 

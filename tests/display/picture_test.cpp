@@ -132,6 +132,42 @@ TEST_F(picture_test, picture_is_clipped_pixel_by_pixel_at_the_frame_edge) {
   EXPECT_EQ(dirty_rect.bottom, 603);
 }
 
+TEST_F(picture_test, picture_sets_the_same_pixels_and_dirty_state_as_pixel_calls) {
+  // Drawing a picture is the same as gfx_pixel for each of its pixels in
+  // order, wherever it lies: at the corner, off the edges, wrapping round
+  // the 16-bit coordinates.
+  const int index = store("Grid", "1.00", body(9, 4, pattern));
+  struct at {
+    uint16_t x, y;
+    bool clean;
+  };
+  const at places[] = {{0, 0, true},     {0, 0, false},      {795, 598, true}, {65533, 10, true},
+                       {65533, 10, false}, {790, 65534, true}, {900, 700, true}, {900, 700, false}};
+  for (const at& a : places) {
+    gfx_reset();
+    if (!a.clean) gfx_pixel(400, 300);
+    gfx_picture(index, a.x, a.y);
+    const std::vector<uint8_t> frame(&frame_pixels[0][0][0], &frame_pixels[0][0][0] + sizeof frame_pixels);
+    const gfx_rect rect = dirty_rect;
+    const uint16_t colour = draw_colour;
+
+    gfx_reset();
+    if (!a.clean) gfx_pixel(400, 300);
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 9; ++c) {
+        draw_colour = pattern(c, r);
+        gfx_pixel(uint16_t(a.x + c), uint16_t(a.y + r));
+      }
+    SCOPED_TRACE(std::to_string(a.x) + "," + std::to_string(a.y) + (a.clean ? " clean" : " dirty"));
+    EXPECT_TRUE(frame == std::vector<uint8_t>(&frame_pixels[0][0][0], &frame_pixels[0][0][0] + sizeof frame_pixels));
+    EXPECT_EQ(rect.left, dirty_rect.left);
+    EXPECT_EQ(rect.top, dirty_rect.top);
+    EXPECT_EQ(rect.right, dirty_rect.right);
+    EXPECT_EQ(rect.bottom, dirty_rect.bottom);
+    EXPECT_EQ(colour, draw_colour);
+  }
+}
+
 TEST(present, frame_goes_to_the_window_as_blue_green_red_zero) {
   headless_reset();
   std::string error;
