@@ -35,6 +35,20 @@ inline void expand(uint16_t colour, uint8_t rgb[3]) {
   rgb[2] = uint8_t(blue5 * 8 + (blue5 >> 4) * 7);
 }
 
+// Every colour word expanded once (red in the low byte), for pictures.
+const uint32_t* expanded_colours() {
+  static const std::vector<uint32_t> table = [] {
+    std::vector<uint32_t> t(65536);
+    for (uint32_t w = 0; w < 65536; ++w) {
+      uint8_t rgb[3];
+      expand(uint16_t(w), rgb);
+      t[w] = rgb[0] | (uint32_t(rgb[1]) << 8) | (uint32_t(rgb[2]) << 16);
+    }
+    return t;
+  }();
+  return table.data();
+}
+
 // The dirty rectangle grows by one pixel around every pixel set, even for
 // pixels outside the frame; the first pixel of a clean frame starts it.
 inline void mark_dirty(int32_t x, int32_t y) {
@@ -226,12 +240,27 @@ void draw_row(uint32_t address, uint32_t n, uint16_t x, uint16_t y) {
   if (y >= frame_height || x >= frame_width) return;
   const uint32_t inside = (x + n > uint32_t(frame_width)) ? uint32_t(frame_width) - x : n;
   uint8_t* p = frame_pixels[y][x];
-  const uint8_t* image = storage_image;
-  const uint8_t* mask = image_mask;
-  for (uint32_t c = 0; c < inside; ++c, address += 2, p += 3) {
-    const uint8_t lo = uint8_t(image[address] - mask[address & 0xFF]);
-    const uint8_t hi = uint8_t(image[address + 1] - mask[(address + 1) & 0xFF]);
-    expand(uint16_t(lo | (hi << 8)), p);
+  // Unscramble a piece of the row at a time (the table repeats every 256
+  // bytes, so each piece is one run through it), then expand the words.
+  uint8_t plain[512];
+  for (uint32_t done = 0; done < inside;) {
+    const uint32_t k = address & 0xFF;
+    uint32_t bytes = 256 - k;
+    const uint32_t want = 2 * (inside - done);
+    if (bytes > want) bytes = want;
+    const uint8_t* from = storage_image + address;
+    const uint8_t* mask = image_mask + k;
+    for (uint32_t i = 0; i < bytes; ++i) plain[i] = uint8_t(from[i] - mask[i]);
+    const uint32_t words = bytes / 2;
+    const uint32_t* table = expanded_colours();
+    for (uint32_t i = 0; i < words; ++i, p += 3) {
+      const uint32_t rgb = table[plain[2 * i] | (plain[2 * i + 1] << 8)];
+      p[0] = uint8_t(rgb);
+      p[1] = uint8_t(rgb >> 8);
+      p[2] = uint8_t(rgb >> 16);
+    }
+    address += 2 * words;
+    done += words;
   }
 }
 
@@ -283,11 +312,9 @@ void gfx_present(bool all) {
   for (int32_t r = top; r < bottom; ++r) {
     const uint8_t* s = frame_pixels[r][0];
     uint8_t* d = present_buffer[r][0];
-    for (int c = 0; c < frame_width; ++c, s += 3, d += 4) {
-      d[0] = s[2];
-      d[1] = s[1];
-      d[2] = s[0];
-      d[3] = 0;
+    for (int c = 0; c < frame_width; ++c, s += 3) {
+      const uint32_t bgr0 = uint32_t(s[2]) | (uint32_t(s[1]) << 8) | (uint32_t(s[0]) << 16);
+      put_le32(d + 4 * c, bgr0);  // blue, green, red, 0
     }
   }
   plat_present(&present_buffer[0][0][0], frame_width, frame_height, top, bottom);
