@@ -110,10 +110,64 @@ int span_width(const uint8_t* f, const char* text, int n) {
   return sum;
 }
 
-void draw_glyph(const uint8_t* f, int g, int32_t x, int32_t y, const uint8_t rgb[3]) {
+// Rows and columns a glyph's ink spans (first > last when it has none).
+struct ink_box {
+  int8_t first_row, last_row, first_col, last_col;
+};
+
+const ink_box& glyph_box(int font, int g) {
+  static ink_box boxes[font_count][font_char_count];
+  static bool ready = false;
+  if (!ready) {
+    for (int f = 0; f < font_count; ++f)
+      for (int i = 0; i < font_char_count; ++i) {
+        const uint8_t* fd = font_table[f];
+        const int h = fd[1], w = fd[2 + 3 * i];
+        const uint8_t* bits = fd + le16(fd + 3 + 3 * i);
+        ink_box b = {127, -1, 127, -1};
+        for (int r = 0; r < h; ++r)
+          for (int c = 0; c < w; ++c) {
+            const int bit = r * w + c;
+            if (!((bits[bit >> 3] >> (bit & 7)) & 1)) continue;
+            if (r < b.first_row) b.first_row = int8_t(r);
+            if (r > b.last_row) b.last_row = int8_t(r);
+            if (c < b.first_col) b.first_col = int8_t(c);
+            if (c > b.last_col) b.last_col = int8_t(c);
+          }
+        boxes[f][i] = b;
+      }
+    ready = true;
+  }
+  return boxes[font][g];
+}
+
+void draw_glyph(int font, int g, int32_t x, int32_t y, const uint8_t rgb[3]) {
+  const uint8_t* f = font_table[font];
   const int h = f[1];
   const int w = f[2 + 3 * g];
   const uint8_t* bits = f + le16(f + 3 + 3 * g);
+  const ink_box& box = glyph_box(font, g);
+  if (box.last_row < 0) return;
+  const int32_t x0 = x + box.first_col, x1 = x + box.last_col;
+  const int32_t y0 = y + box.first_row, y1 = y + box.last_row;
+  if (x0 >= 1 && x1 <= frame_width - 1 && y0 >= 1 && y1 <= frame_height - 1) {
+    // Wholly inside, away from the edges where the first pixel is limited:
+    // the dirty rectangle grows by the ink's corners as it would pixel by
+    // pixel, and the pixels are set directly.
+    mark_dirty(x0, y0);
+    mark_dirty(x1, y1);
+    for (int r = box.first_row; r <= box.last_row; ++r) {
+      uint32_t bit = uint32_t(r * w + box.first_col);
+      uint8_t* p = frame_pixels[y + r][x0];
+      for (int c = box.first_col; c <= box.last_col; ++c, ++bit, p += 3) {
+        if (!((bits[bit >> 3] >> (bit & 7)) & 1)) continue;
+        p[0] = rgb[0];
+        p[1] = rgb[1];
+        p[2] = rgb[2];
+      }
+    }
+    return;
+  }
   uint32_t bit = 0;
   for (int r = 0; r < h; ++r) {
     const int32_t py = y + r;
@@ -193,7 +247,7 @@ void gfx_text(int font, uint16_t x, uint16_t y, const char* text, uint16_t width
   for (int i = 0; i < n; ++i) {
     const int g = glyph_of(text[i]);
     if (g < 0) continue;
-    draw_glyph(f, g, cx, y, rgb);
+    draw_glyph(font, g, cx, y, rgb);
     cx += f[2 + 3 * g];
   }
 }

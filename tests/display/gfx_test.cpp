@@ -169,6 +169,43 @@ TEST_F(gfx_test, text_is_drawn_glyph_by_glyph_from_the_font_bits) {
   EXPECT_EQ(gfx_text_width(0, "AB"), 23);
 }
 
+TEST_F(gfx_test, text_sets_the_same_pixels_and_dirty_state_as_pixel_calls) {
+  struct at {
+    uint16_t x, y;
+    bool clean;
+  };
+  const at places[] = {{0, 0, true},   {1, 1, true},    {300, 200, true}, {300, 200, false},
+                       {780, 590, true}, {780, 590, false}, {0, 585, true},  {795, 0, false}};
+  for (int font = 0; font < font_count; ++font)
+    for (const at& a : places) {
+      const char* text = "gW|_Ij";
+      gfx_reset();
+      if (!a.clean) gfx_pixel(400, 300);
+      draw_colour = 0x1234;
+      gfx_text(font, a.x, a.y, text, 0, 0);
+      const std::vector<uint8_t> frame = frame_copy();
+      const gfx_rect rect = dirty_rect;
+
+      gfx_reset();
+      if (!a.clean) gfx_pixel(400, 300);
+      draw_colour = 0x1234;
+      int x = a.x;
+      for (const char* t = text; *t; ++t) {
+        const int w = font_widths[font][*t - 32];
+        for (int r = 0; r < font_heights[font]; ++r)
+          for (int c = 0; c < w; ++c)
+            if (font_bit(font, *t, r, c)) gfx_pixel(uint16_t(x + c), uint16_t(a.y + r));
+        x += w;
+      }
+      SCOPED_TRACE(std::to_string(font) + " at " + std::to_string(a.x) + "," + std::to_string(a.y));
+      EXPECT_TRUE(frame == frame_copy());
+      EXPECT_EQ(rect.left, dirty_rect.left);
+      EXPECT_EQ(rect.top, dirty_rect.top);
+      EXPECT_EQ(rect.right, dirty_rect.right);
+      EXPECT_EQ(rect.bottom, dirty_rect.bottom);
+    }
+}
+
 TEST_F(gfx_test, centred_text_start) {
   gfx_text_log_on = true;
   struct row {
