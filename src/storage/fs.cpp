@@ -233,11 +233,7 @@ bool copy_one_entry() {
 void move_one_block() {
   const uint32_t dest = fs_header.move_dest;
   const uint32_t source = dest + fs_header.move_distance;
-  uint8_t piece[256];
-  for (uint32_t k = 0; k < block_size; k += 256) {
-    storage_read_bytes(source * block_size + k, piece, 256);
-    storage_program_bytes(dest * block_size + k, piece, 256);
-  }
+  storage_copy_block(dest, source);
   fs_header.move_dest += 1;
   fs_header.move_left -= 1;
   if (fs_header.move_left == 0) fs_header.move_pending = 0;
@@ -558,16 +554,21 @@ int fs_append(const void* data, uint32_t count) {
   // beyond the file's length ever reaches the flash.
   if (int64_t(count) > w.expected) return fs_too_much_data;
   const uint8_t* d = static_cast<const uint8_t*>(data);
-  for (uint32_t i = 0; i < count; ++i) {
+  for (uint32_t i = 0; i < count;) {
     staging_buffer& a = w.buffer[0].active ? w.buffer[0] : w.buffer[1];
     staging_buffer& other = w.buffer[0].active ? w.buffer[1] : w.buffer[0];
-    a.data[a.fill] = d[i];
-    a.fill = uint8_t(a.fill + 1);
-    if (a.fill == 0) {
+    const uint32_t room = 256u - a.fill;
+    const uint32_t n = count - i < room ? count - i : room;
+    std::memcpy(a.data + a.fill, d + i, n);
+    i += n;
+    if (a.fill + n == 256) {
+      a.fill = 0;
       a.full = true;
       reset_buffer(other, a.address + 256);
       a.active = false;
       other.active = true;
+    } else {
+      a.fill = uint8_t(a.fill + n);
     }
   }
   w.expected -= count;

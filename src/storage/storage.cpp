@@ -65,12 +65,26 @@ void ensure_image() {
 
 }  // namespace
 
+// The scrambling table repeats every 256 bytes: the loops below walk the
+// image in runs that line up with one pass over the table, which the
+// compiler turns into vector code.
 void storage_read_bytes(uint32_t address, void* out, uint32_t count) {
-  uint8_t* o = static_cast<uint8_t*>(out);
   if (address >= storage_size) return;
   if (count > storage_size - address) count = storage_size - address;
-  const uint8_t* s = storage_image + address;
-  for (uint32_t i = 0; i < count; ++i) o[i] = uint8_t(s[i] - image_mask[(address + i) & 0xFF]);
+  uint8_t* __restrict o = static_cast<uint8_t*>(out);
+  const uint8_t* __restrict s = storage_image + address;
+  for (uint32_t i = 0; i < count;) {
+    const uint32_t off = (address + i) & 0xFF;
+    const uint32_t run = 256 - off < count - i ? 256 - off : count - i;
+    const uint8_t* __restrict m = image_mask + off;
+    if (run == 256) {
+      // A whole pass over the table: a fixed count the compiler vectorizes.
+      for (uint32_t k = 0; k < 256; ++k) o[i + k] = uint8_t(s[i + k] - m[k]);
+    } else {
+      for (uint32_t k = 0; k < run; ++k) o[i + k] = uint8_t(s[i + k] - m[k]);
+    }
+    i += run;
+  }
 }
 
 void storage_program(uint32_t address, uint8_t value) {
@@ -83,12 +97,19 @@ void storage_program(uint32_t address, uint8_t value) {
 void storage_program_bytes(uint32_t address, const void* data, uint32_t count) {
   if (address >= storage_size) return;
   if (count > storage_size - address) count = storage_size - address;
-  const uint8_t* d = static_cast<const uint8_t*>(data);
+  const uint8_t* __restrict d = static_cast<const uint8_t*>(data);
   if (storage_observer) storage_observer(storage_op_program, address, d, count);
-  uint8_t* s = storage_image + address;
-  for (uint32_t i = 0; i < count; ++i) {
-    const uint8_t m = image_mask[(address + i) & 0xFF];
-    s[i] = uint8_t((uint8_t(s[i] - m) & d[i]) + m);
+  uint8_t* __restrict s = storage_image + address;
+  for (uint32_t i = 0; i < count;) {
+    const uint32_t off = (address + i) & 0xFF;
+    const uint32_t run = 256 - off < count - i ? 256 - off : count - i;
+    const uint8_t* __restrict m = image_mask + off;
+    if (run == 256) {
+      for (uint32_t k = 0; k < 256; ++k) s[i + k] = uint8_t((uint8_t(s[i + k] - m[k]) & d[i + k]) + m[k]);
+    } else {
+      for (uint32_t k = 0; k < run; ++k) s[i + k] = uint8_t((uint8_t(s[i + k] - m[k]) & d[i + k]) + m[k]);
+    }
+    i += run;
   }
 }
 
@@ -97,6 +118,23 @@ void storage_erase_block(uint32_t block) {
   build_erased_block();
   if (storage_observer) storage_observer(storage_op_erase, block * storage_block_size, nullptr, storage_block_size);
   std::memcpy(storage_image + size_t(block) * storage_block_size, erased_block, storage_block_size);
+}
+
+void storage_copy_block(uint32_t dest, uint32_t source) {
+  if (dest >= storage_block_count || source >= storage_block_count) return;
+  uint8_t* d = storage_image + size_t(dest) * storage_block_size;
+  const uint8_t* s = storage_image + size_t(source) * storage_block_size;
+  // Blocks share their place in the scrambling table, so into an erased block
+  // the stored bytes copy as they are.
+  if (!storage_observer && std::memcmp(d, erased_block, storage_block_size) == 0) {
+    std::memcpy(d, s, storage_block_size);
+    return;
+  }
+  uint8_t piece[256];
+  for (uint32_t k = 0; k < storage_block_size; k += 256) {
+    storage_read_bytes(source * storage_block_size + k, piece, 256);
+    storage_program_bytes(dest * storage_block_size + k, piece, 256);
+  }
 }
 
 void storage_erase_all() {

@@ -29,6 +29,9 @@ void storage_program(uint32_t address, uint8_t value);
 void storage_program_bytes(uint32_t address, const void* data, uint32_t count);
 void storage_erase_block(uint32_t block);
 void storage_erase_all();
+// Programs block `dest` with the plain bytes of block `source`, 256 bytes at
+// a time (the move of a delete); the observer sees the 16 pieces.
+void storage_copy_block(uint32_t dest, uint32_t source);
 
 void storage_init();    // load, then reset and mount the file system
 void storage_load();    // fill the image from the storage file
