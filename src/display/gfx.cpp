@@ -1,6 +1,7 @@
 // The frame, the colour word, the drawing primitives and the presentation.
 #include "display/gfx.h"
 
+#include <bit>
 #include <cstring>
 
 #include "base/le.h"
@@ -24,6 +25,25 @@ uint8_t present_buffer[frame_height][frame_width][4];
 
 constexpr int text_max_chars = 100;
 constexpr int text_max_scan = 256;
+
+// Little-endian 32-bit words of the frame buffers, as single loads and
+// stores where the host is little-endian.
+inline uint32_t load32(const uint8_t* p) {
+  if constexpr (std::endian::native == std::endian::little) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+  } else {
+    return le32(p);
+  }
+}
+inline void store32(uint8_t* p, uint32_t v) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(p, &v, 4);
+  } else {
+    put_le32(p, v);
+  }
+}
 
 inline void expand(uint16_t colour, uint8_t rgb[3]) {
   const unsigned blue5 = colour >> 11;
@@ -307,7 +327,17 @@ void draw_row(uint32_t address, uint32_t n, uint16_t x, uint16_t y) {
     for (uint32_t i = 0; i < bytes; ++i) plain[i] = uint8_t(from[i] - mask[i]);
     const uint32_t words = bytes / 2;
     const uint32_t* table = expanded_colours();
-    for (uint32_t i = 0; i < words; ++i, p += 3) {
+    uint32_t i = 0;
+    for (; i + 4 <= words; i += 4, p += 12) {
+      const uint32_t a = table[plain[2 * i] | (plain[2 * i + 1] << 8)];
+      const uint32_t b = table[plain[2 * i + 2] | (plain[2 * i + 3] << 8)];
+      const uint32_t c = table[plain[2 * i + 4] | (plain[2 * i + 5] << 8)];
+      const uint32_t e = table[plain[2 * i + 6] | (plain[2 * i + 7] << 8)];
+      store32(p, a | (b << 24));
+      store32(p + 4, (b >> 8) | (c << 16));
+      store32(p + 8, (c >> 16) | (e << 8));
+    }
+    for (; i < words; ++i, p += 3) {
       const uint32_t rgb = table[plain[2 * i] | (plain[2 * i + 1] << 8)];
       p[0] = uint8_t(rgb);
       p[1] = uint8_t(rgb >> 8);
@@ -363,12 +393,18 @@ void gfx_present(bool all) {
     bottom = dirty_rect.bottom + 1 > frame_height ? frame_height : dirty_rect.bottom + 1;
     if (top >= bottom) return;
   }
+  // Four pixels at a time: three words of red, green, blue in, four words
+  // of blue, green, red, 0 out.
+  static_assert(frame_width % 4 == 0);
   for (int32_t r = top; r < bottom; ++r) {
     const uint8_t* s = frame_pixels[r][0];
     uint8_t* d = present_buffer[r][0];
-    for (int c = 0; c < frame_width; ++c, s += 3) {
-      const uint32_t bgr0 = uint32_t(s[2]) | (uint32_t(s[1]) << 8) | (uint32_t(s[0]) << 16);
-      put_le32(d + 4 * c, bgr0);  // blue, green, red, 0
+    for (int c = 0; c < frame_width; c += 4, s += 12, d += 16) {
+      const uint32_t w0 = load32(s), w1 = load32(s + 4), w2 = load32(s + 8);
+      store32(d, ((w0 >> 16) & 0xFF) | (w0 & 0xFF00) | ((w0 & 0xFF) << 16));
+      store32(d + 4, ((w1 >> 8) & 0xFF) | ((w1 & 0xFF) << 8) | ((w0 >> 24) << 16));
+      store32(d + 8, (w2 & 0xFF) | ((w1 >> 24) << 8) | (w1 & 0xFF0000));
+      store32(d + 12, (w2 >> 24) | ((w2 >> 8) & 0xFF00) | ((w2 & 0xFF00) << 8));
     }
   }
   plat_present(&present_buffer[0][0][0], frame_width, frame_height, top, bottom);
