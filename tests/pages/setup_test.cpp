@@ -1,0 +1,132 @@
+// The Setup page and the setup record it keeps in the store.
+#include <cstring>
+#include <vector>
+
+#include "page_fixture.h"
+#include "storage/fs.h"
+
+namespace {
+
+enum { b_exit = 1, b_switch, b_driver };
+
+class setup_test : public page_test {
+ protected:
+  std::vector<uint8_t> stored_setup() {
+    const int16_t index = fs_find("Setup400");
+    if (index < 0) return {};
+    std::vector<uint8_t> bytes(fs_length(index));
+    fs_read(index, 0, bytes.data(), uint32_t(bytes.size()));
+    return bytes;
+  }
+  void open_keyboard() {
+    kb_min_length = 1;
+    kb_max_length = 31;
+    kb_return_page = page_main;
+    enter(page_keyboard);
+  }
+};
+
+TEST_F(setup_test, a_fresh_store_has_alphabetical_keys_and_the_driver_off) {
+  EXPECT_TRUE(stored_setup().empty());
+  EXPECT_EQ(setup_record.keyboard_qwerty, 0);
+  EXPECT_EQ(setup_record.older_usb_drivers, 0);
+  enter(page_setup);
+  for (const char* t : {"Setup", "Keyboard Layout", "Use Older PX-5 USB Drivers",
+                        "(Not Reqd. for PX-5b and Newer)"})
+    EXPECT_TRUE(drawn(t)) << t;
+  EXPECT_EQ(button_pool[b_switch].picture, 2);
+  EXPECT_EQ(button_pool[b_driver].picture, 0);
+  open_keyboard();
+  EXPECT_STREQ(kb_legends, "ABCDEFGHIJKLMNOPQRSTUVWXYZ.");
+}
+
+TEST_F(setup_test, qwerty_saved_on_exit_survives_a_restart) {
+  enter(page_setup);
+  click_on(button_pool[b_switch]);
+  EXPECT_EQ(button_pool[b_switch].picture, 3);
+  EXPECT_EQ(setup_record.keyboard_qwerty, 1);
+  EXPECT_TRUE(stored_setup().empty());  // nothing stored before Exit
+
+  click_on(button_pool[b_exit]);
+  EXPECT_EQ(h->page(), page_main);
+  const uint8_t expected[] = {0x02, 'S', 'e', 't', 'u', 'p', '4', '0', '0', 0, 0, 'S', 'e',
+                              't',  'u', 'p', 0,   '2', '.', '0', '0', 0,   0, 0x03, 1, 0};
+  EXPECT_EQ(stored_setup(), std::vector<uint8_t>(expected, expected + sizeof expected));
+
+  open_keyboard();
+  EXPECT_STREQ(kb_legends, "QWERTYUIOPASDFGHJKL:ZXCVBNM");
+  h->click(kb_grid_left + 5, kb_grid_top + 5);
+  EXPECT_STREQ(kb_legends, "qwertyuiopasdfghjkl;zxcvbnm");
+  EXPECT_STREQ(kb_text, "Q");
+
+  h->restart();
+  h->tick(2);
+  EXPECT_EQ(setup_record.keyboard_qwerty, 1);
+  open_keyboard();
+  EXPECT_STREQ(kb_legends, "QWERTYUIOPASDFGHJKL:ZXCVBNM");
+}
+
+TEST_F(setup_test, leaving_without_exit_keeps_the_change_for_the_run_only) {
+  enter(page_setup);
+  click_on(button_pool[b_switch]);
+  current_page = page_main;
+  h->tick();
+  open_keyboard();
+  EXPECT_STREQ(kb_legends, kb_set_qwerty_capitals);
+  h->restart();
+  EXPECT_EQ(setup_record.keyboard_qwerty, 0);
+  EXPECT_TRUE(stored_setup().empty());
+}
+
+TEST_F(setup_test, the_driver_option_asks_for_the_bridge_each_time_it_is_switched_on) {
+  enter(page_setup);
+  ftdi_usb.message_shown = 1;
+  click_on(button_pool[b_driver]);
+  EXPECT_EQ(setup_record.older_usb_drivers, 1);
+  EXPECT_EQ(button_pool[b_driver].picture, 1);
+  EXPECT_EQ(ftdi_usb.message_shown, 0u);
+  // The bridge loads nothing yet, so no status is shown.
+  h->tick(3);
+  EXPECT_FALSE(drawn("Serial USB Driver Loaded"));
+
+  click_on(button_pool[b_driver]);
+  EXPECT_EQ(setup_record.older_usb_drivers, 0);
+  EXPECT_EQ(button_pool[b_driver].picture, 0);
+
+  click_on(button_pool[b_exit]);
+  const std::vector<uint8_t> bytes = stored_setup();
+  ASSERT_EQ(bytes.size(), 26u);
+  EXPECT_EQ(bytes[24], 0);
+  EXPECT_EQ(bytes[25], 0);
+}
+
+TEST_F(setup_test, a_loaded_bridge_is_reported_on_the_page) {
+  enter(page_setup);
+  h->tick();
+  EXPECT_FALSE(drawn("Serial USB Driver Loaded"));
+  ftdi_usb.loaded = 1;  // what a bridge that loaded reports
+  h->tick();
+  EXPECT_TRUE(drawn("Serial USB Driver Loaded"));
+
+  // Entering the page with the bridge loaded shows it on the first tick.
+  current_page = page_main;
+  h->tick();
+  h->clear_texts();
+  enter(page_setup);
+  EXPECT_FALSE(drawn("Serial USB Driver Loaded"));
+  h->tick();
+  EXPECT_TRUE(drawn("Serial USB Driver Loaded"));
+}
+
+TEST_F(setup_test, a_stored_record_sets_both_options_at_start) {
+  const uint8_t bytes[2] = {1, 1};
+  ASSERT_EQ(fs_write_file("Setup400", "", "Setup", "2.00", bytes, 2), 0);
+  setup_load();
+  EXPECT_EQ(setup_record.keyboard_qwerty, 1);
+  EXPECT_EQ(setup_record.older_usb_drivers, 1);
+  enter(page_setup);
+  EXPECT_EQ(button_pool[b_switch].picture, 3);
+  EXPECT_EQ(button_pool[b_driver].picture, 1);
+}
+
+}  // namespace
