@@ -67,6 +67,15 @@ void resource_import() {
       show("ERROR - File Size");
       return;
     }
+    if (size == 0) {
+      // An empty file holds no store file; creating one of no bytes would
+      // leave the store waiting for data that never comes.
+      std::fclose(f);
+      char text[640];
+      std::snprintf(text, sizeof text, "ERROR - File %s is empty and was not imported", path);
+      show(text);
+      continue;
+    }
     fs_run();
 
     // The name in the store is the file name up to its first ".rsc".

@@ -167,8 +167,13 @@ TEST_F(import_test, ResourceFilesReplaceStoredFilesAndLeaveTheFolder) {
     want[c.name] = v;
   }
   write_host_file(data_file(folder, "notes.txt"), "x", 1);
+  write_host_file(data_file(folder, "Empty.rsc"), "", 0);
   resource_import();
-  EXPECT_TRUE(headless_messages().empty());
+  // The empty file is named and kept; the store is not left waiting.
+  ASSERT_EQ(headless_messages().size(), 1u);
+  EXPECT_NE(headless_messages()[0].text.find("Empty.rsc"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(data_file(folder, "Empty.rsc")));
+  EXPECT_EQ(fs_state(), 3);
   EXPECT_EQ(fs_header.file_count, 3);
   for (const auto& [name, bytes] : want) {
     const int16_t i = fs_find(name.c_str());
