@@ -9,6 +9,17 @@
 #include "pages/select_text.h"
 #include "pages/setup.h"
 
+namespace {
+// The first tick applies the setup's driver option, as the Setup page does
+// when the option is switched on.
+void first_tick() {
+  if (setup_record.older_usb_drivers == 1) {
+    ftdi_usb.message_shown = 0;
+    ftdi_usb.LoadDriver();
+  }
+}
+}  // namespace
+
 void pages_register_all() {
   // Every registration starts the pages' own state afresh, as a new process
   // would have it.
@@ -31,4 +42,5 @@ void pages_register_all() {
                                &numeric_ready});
   page_register(page_setup, {setup_init, setup_tick, setup_click, setup_draw, &setup_ready});
   shell.setup_load = setup_load;
+  shell.first_tick = first_tick;
 }

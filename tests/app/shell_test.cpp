@@ -159,13 +159,12 @@ TEST_F(two_pages, SwitchFromAClickIsDrawnNextTickAndTicksAfter) {
   h.tick();
   log_calls.clear();
   h.press(10, 10);
-  h.tick();  // the click switches
-  EXPECT_EQ(log_calls, (std::vector<std::string>{"a.press", "a.tick"}));
+  // The tick after the press runs the click, which switches; the same tick's
+  // page step finds a new current page and draws it in full, without a tick.
+  h.tick();
+  EXPECT_EQ(log_calls, (std::vector<std::string>{"a.press", "b.draw"}));
   log_calls.clear();
-  h.tick();  // drawn in full
-  EXPECT_EQ(log_calls, (std::vector<std::string>{"b.draw"}));
-  log_calls.clear();
-  h.tick();  // its tick runs from here
+  h.tick();  // its tick runs from the tick after
   EXPECT_EQ(log_calls, (std::vector<std::string>{"b.tick"}));
 }
 

@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/files.h"
 #include "platform/headless.h"
+#include "platform/system.h"
 #include "storage/fs.h"
 #include "storage/storage.h"
 
@@ -18,10 +20,10 @@ class store_test : public ::testing::Test {
   void SetUp() override {
     static int serial = 0;
     root_ = std::filesystem::temp_directory_path() /
-            ("qa_storage_" + std::to_string(std::rand()) + "_" + std::to_string(++serial));
+            ("qa_storage_" + std::to_string(std::random_device{}()) + "_" + std::to_string(++serial));
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_);
-    setenv("QUORVAN_ROOT", root_.c_str(), 1);
+    plat_set_env("QUORVAN_ROOT", root_.c_str());
     headless_clear_messages();
     storage_observer = nullptr;
     storage_reset();

@@ -24,17 +24,13 @@ std::string fresh_root() {
   return base.string();
 }
 
-bool registered = false;
-
 void boot_platform() {
   headless_reset();
   std::string error;
   plat_window_open(plat_backend::headless, "Quorvan Assistant", frame_width, frame_height, error);
   plat_message_box_auto(false);
-  if (!registered) {
-    pages_register_all();
-    registered = true;
-  }
+  // Registration also starts every page's own state afresh.
+  pages_register_all();
   app_reset();
   gfx_text_log_on = true;
   gfx_text_log.clear();
