@@ -179,3 +179,20 @@ TEST_F(two_pages, PressAndReleaseInOneTickActOnTheReleaseOnly) {
   EXPECT_EQ(log_calls, (std::vector<std::string>{"a.other", "a.tick"}));
   EXPECT_EQ(h.page(), page_a);
 }
+
+TEST(Refresh, DrawnFrameIsPresentedAtMostEveryHundredMs) {
+  harness h;
+  h.tick(10);  // the pacing counter has just wrapped
+  const auto presented_red = [] {
+    const auto& f = headless_presented();
+    const size_t at = (size_t(5) * frame_width + 5) * 4;  // blue, green, red, 0
+    return f.size() > at + 2 && f[at] == 0 && f[at + 1] == 0 && f[at + 2] == 0xFF;
+  };
+  draw_colour = 0x001F;  // pure red
+  gfx_pixel(5, 5);
+  h.tick(9);
+  EXPECT_FALSE(presented_red());
+  h.tick();
+  EXPECT_TRUE(presented_red());
+  EXPECT_FALSE(frame_dirty);
+}
