@@ -30,6 +30,16 @@ namespace {
 
 void show(const char* text) { plat_message_box("Message", text); }
 
+// A resource file is only deleted once its content is stored; one that does
+// not fit stays in the folder, and the user is told which.
+void report_no_room(const char* path) {
+  char text[640];
+  std::snprintf(text, sizeof text,
+                "ERROR - File %s was not imported: the store has no room for it. It stays in the folder.",
+                path);
+  show(text);
+}
+
 // Bounded copy of `source` after `target` (whose buffer holds `size` bytes).
 void append_text(char* target, size_t size, const char* source) {
   size_t t = std::strlen(target);
@@ -91,12 +101,7 @@ void resource_import() {
     if (old >= 0) room += (fs_length(old) + storage_block_size - 1) / storage_block_size;
     if (uint64_t(room) * storage_block_size < uint64_t(size) || fs_header.file_count >= fs_max_files + (old >= 0 ? 1 : 0)) {
       std::fclose(f);
-      char text[640];
-      std::snprintf(text, sizeof text,
-                    "ERROR - File %s was not imported: the store has no room for it. "
-                    "It stays in the folder.",
-                    path);
-      show(text);
+      report_no_room(path);
       continue;
     }
     if (old >= 0) {
@@ -107,12 +112,7 @@ void resource_import() {
     const int created = fs_create(uint32_t(size));
     if (created != fs_ok) {
       std::fclose(f);
-      char text[640];
-      std::snprintf(text, sizeof text,
-                    "ERROR - File %s was not imported: the store has no room for it. "
-                    "It stays in the folder.",
-                    path);
-      show(text);
+      report_no_room(path);
       continue;
     }
     fs_run();

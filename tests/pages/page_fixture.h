@@ -20,12 +20,7 @@
 class page_test : public ::testing::Test {
  protected:
   void SetUp() override {
-    keyboard_reset();
-    information_reset();
-    select_text_reset();
-    select_button_reset();
-    setup_reset();
-    ftdi_usb.Reset();
+    // The harness registers the pages anew, which starts their state afresh.
     h = std::make_unique<harness>();
     h->tick(2);
   }
