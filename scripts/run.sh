@@ -20,11 +20,15 @@ if compgen -G "build/resources/rsc/*.rsc" >/dev/null; then
 fi
 echo "data folder: $data"
 
+shot="$PWD/build/screenshots/assistant.png"
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
-  exec build/quorvan-assistant "$@"
+  # Exit code 1 means the window could not be opened: fall back below.
+  rc=0
+  build/quorvan-assistant "$@" || rc=$?
+  [ "$rc" -ne 1 ] && exit "$rc"
+  echo "The display could not be used."
 fi
 
-shot="$PWD/build/screenshots/assistant.png"
 mkdir -p "$(dirname "$shot")"
 echo "No display: running on a virtual display (Xvfb) for 3 seconds."
 xvfb-run -a -s "-screen 0 1024x768x24" build/quorvan-assistant --ticks 300 --screenshot "$shot" "$@"
