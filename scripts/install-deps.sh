@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev
   libfreetype-dev fonts-dejavu-core
-  xvfb xauth
+  xvfb xauth x11-utils
 )
 if [ "${1:-}" = "--list" ]; then
   printf '%s\n' "${packages[@]}"
