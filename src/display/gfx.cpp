@@ -314,18 +314,13 @@ void draw_row(uint32_t address, uint32_t n, uint16_t x, uint16_t y) {
   if (y >= frame_height || x >= frame_width) return;
   const uint32_t inside = (x + n > uint32_t(frame_width)) ? uint32_t(frame_width) - x : n;
   uint8_t* p = frame_pixels[y][x];
-  // Unscramble a piece of the row at a time (the table repeats every 256
-  // bytes, so each piece is one run through it), then expand the words.
+  // Unscramble a piece of the row at a time, then expand the words. A row
+  // may start at any address, odd ones too.
   uint8_t plain[512];
   for (uint32_t done = 0; done < inside;) {
-    const uint32_t k = address & 0xFF;
-    uint32_t bytes = 256 - k;
-    const uint32_t want = 2 * (inside - done);
-    if (bytes > want) bytes = want;
-    const uint8_t* from = storage_image + address;
-    const uint8_t* mask = image_mask + k;
-    for (uint32_t i = 0; i < bytes; ++i) plain[i] = uint8_t(from[i] - mask[i]);
-    const uint32_t words = bytes / 2;
+    uint32_t words = inside - done;
+    if (words > 256) words = 256;
+    storage_read_bytes(address, plain, 2 * words);
     const uint32_t* table = expanded_colours();
     uint32_t i = 0;
     for (; i + 4 <= words; i += 4, p += 12) {
@@ -371,10 +366,16 @@ void gfx_picture(int index, uint16_t x, uint16_t y) {
   fs_run();
 
   uint32_t address = 0, length = 0;
-  if (!picture_data(index, address, length) || length < 4) return;
+  if (!picture_data(index, address, length)) return;
+  gfx_picture_body(address, length, x, y);
+}
+
+void gfx_picture_body(uint32_t address, uint32_t length, uint16_t x, uint16_t y) {
+  if (length < 4 || address >= storage_size) return;
+  if (length > storage_size - address) length = storage_size - address;
   const uint32_t width = uint32_t(storage_read(address) | (storage_read(address + 1) << 8));
   const uint32_t height = uint32_t(storage_read(address + 2) | (storage_read(address + 3) << 8));
-  // A picture whose rows run past its file is drawn as far as its data goes.
+  // A picture whose rows run past its data is drawn as far as its data goes.
   uint32_t left = (length - 4) / 2;
   uint32_t at = address + 4;
   for (uint32_t r = 0; r < height && left > 0; ++r) {

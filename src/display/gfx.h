@@ -24,6 +24,11 @@ void gfx_clear();
 void gfx_text(int font, uint16_t x, uint16_t y, const char* text, uint16_t width, uint16_t flags);
 int gfx_picture_size(int index, uint16_t* width, uint16_t* height);
 void gfx_picture(int index, uint16_t x, uint16_t y);
+// Draws a picture body (u16 width, u16 height, then rows of colour words)
+// that starts at an image address, opaque, with its top-left corner at x, y;
+// nothing beyond `length` bytes from `address` is read. Stored pictures and
+// layout pictures are both drawn through it.
+void gfx_picture_body(uint32_t address, uint32_t length, uint16_t x, uint16_t y);
 // Shows the dirty rows of the frame (or all of it when `all`) in the window.
 void gfx_present(bool all);
 

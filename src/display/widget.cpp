@@ -174,14 +174,8 @@ int widget_draw_button(const button_rec* button) {
   uint32_t body = 0;
   uint16_t width = 0, height = 0;
   if (!find_picture(span, button->picture, &body, &width, &height)) return 0;
-  static uint8_t row[65535 * 2];
-  for (uint16_t r = 0; r < height; ++r) {
-    storage_read_bytes(span.start + body + uint32_t(r) * width * 2, row, uint32_t(width) * 2);
-    for (uint16_t c = 0; c < width; ++c) {
-      draw_colour = le16(row + 2 * c);
-      gfx_pixel(uint16_t(button->x + c), uint16_t(button->y + r));
-    }
-  }
+  // The body's size was checked against the file: only this picture is read.
+  gfx_picture_body(span.start + body - 4, 4 + uint32_t(width) * height * 2, button->x, button->y);
   return 1;
 }
 

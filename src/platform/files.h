@@ -8,6 +8,7 @@
 
 // Host path for a Windows-style path (drive letter, backslashes), by the
 // ordered mapping table; with QUORVAN_ROOT set the whole drive maps below it.
+// A path without a drive letter is taken as a host path (tools pass those).
 std::string plat_host_path(const char* win_path);
 
 // fopen of a Windows-style path ("rb", "wb", ...); nullptr when it fails.

@@ -249,6 +249,8 @@ bool move_in_range() {
 
 int fs_state() { return w.state; }
 
+bool fs_has_header() { return find_current_header() >= 0; }
+
 void fs_reset() {
   w = fs_work{};
   reset_buffer(w.buffer[0], 0);

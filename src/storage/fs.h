@@ -54,6 +54,8 @@ int fs_delete(int index);
 void fs_run();
 // Chooses the current header and copies it to memory (or a fresh one).
 void fs_mount();
+// Whether header block 0 or 1 holds a valid header.
+bool fs_has_header();
 // Forgets the writer, the requests and the state (start-up and tests).
 void fs_reset();
 // Writes fs_header afresh: erases the other header block, programs the

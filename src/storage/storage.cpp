@@ -171,15 +171,7 @@ void migrate_legacy(std::FILE* f) {
   fs_reset();
   fs_mount();
   fs_run();  // finishes a move left pending in the older store
-  fs_mount();
-  uint8_t probe[2];
-  storage_read_bytes(0, probe, 2);
-  bool valid = probe[0] == 0xFF && probe[1] == 0x00;
-  if (!valid) {
-    storage_read_bytes(storage_block_size, probe, 2);
-    valid = probe[0] == 0xFF && probe[1] == 0x00;
-  }
-  if (valid) {
+  if (fs_has_header()) {
     uint32_t free_blocks = uint32_t(fs_header.free_blocks) + 24573;
     if (free_blocks > storage_block_count - 4) free_blocks = storage_block_count - 4;
     fs_header.free_blocks = uint16_t(free_blocks);
@@ -225,7 +217,7 @@ void storage_format() {
 
 int storage_save() {
   ensure_image();
-  plat_create_folder(storage_data_folder);
+  // The atomic write creates the data folder when it is missing.
   const int err = plat_write_file_atomic(storage_path, storage_image, storage_size);
   if (err != 0) {
     plat_message_box("Message",

@@ -228,3 +228,18 @@ TEST(png, frame_is_written_and_reads_back) {
 }
 
 }  // namespace
+
+TEST_F(picture_test, wide_rows_are_drawn_from_even_and_odd_addresses) {
+  // Header lengths differ by the name, so the data starts at an even or an
+  // odd address; 300-pixel rows cross the scrambling table's 256-byte runs.
+  for (const char* name : {"Wide", "Wide1"}) {
+    SCOPED_TRACE(name);
+    gfx_reset();
+    const int index = store(name, "1.00", body(300, 3, pattern));
+    ASSERT_GE(index, 0);
+    gfx_picture(index, 10, 20);
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 300; ++c)
+        ASSERT_EQ(gfx_rgb_at(10 + c, 20 + r), rgb_of(pattern(c, r))) << c << "," << r;
+  }
+}

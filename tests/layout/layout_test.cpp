@@ -402,7 +402,9 @@ TEST(Widgets, DamagedLayoutsLeaveWidgetsAlone) {
     pic.picture = 0;
     gfx_reset();
     int drawn = widget_draw_button(&pic);
-    if (!drawn) EXPECT_FALSE(frame_dirty);
+    if (!drawn) {
+      EXPECT_FALSE(frame_dirty);
+    }
     // Record numbers the file does not hold, or negative ones, load nothing.
     button_rec untouched;
     untouched.x = 7;

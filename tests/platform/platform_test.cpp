@@ -77,8 +77,12 @@ TEST_F(temp_root, FilesAndFolders) {
   EXPECT_EQ(names("c:\\Data\\*.rsc"), (std::vector<std::string>{"a.RSC", "b.rsc"}));
   EXPECT_EQ(names("c:\\Data\\*"), (std::vector<std::string>{".", "..", ".hidden", "Sub", "a.RSC", "b.rsc"}));
   for (const auto& e : plat_list("c:\\Data\\*")) {
-    if (e.name == ".hidden") EXPECT_TRUE(e.attributes & plat_attr_hidden);
-    if (e.name == "Sub") EXPECT_TRUE(e.attributes & plat_attr_folder);
+    if (e.name == ".hidden") {
+      EXPECT_TRUE(e.attributes & plat_attr_hidden);
+    }
+    if (e.name == "Sub") {
+      EXPECT_TRUE(e.attributes & plat_attr_folder);
+    }
   }
 
   // The atomic write leaves no temporary file behind and replaces the old content.

@@ -6,6 +6,7 @@
 
 #include "app/pages.h"
 #include "app/shell.h"
+#include "base/input.h"
 #include "pages/page_list.h"
 #include "platform/files.h"
 #include "platform/system.h"
@@ -128,13 +129,6 @@ void harness::key(uint32_t vk) {
 }
 
 void harness::type(const std::string& text) {
-  static const char shifted_digits[] = ")!@#$%^&*(";
-  static const struct {
-    uint32_t vk;
-    char plain, shifted;
-  } punct[] = {{186, ';', ':'}, {187, '=', '+'}, {188, ',', '<'},  {189, '-', '_'},
-               {190, '.', '>'}, {191, '/', '?'}, {192, '`', '~'},  {219, '[', '{'},
-               {220, '\\', '|'}, {221, ']', '}'}, {222, '\'', '"'}};
   auto with_shift = [&](uint32_t vk) {
     plat_event e = make_event(plat_event_kind::key_down);
     e.vk = 16;
@@ -144,34 +138,22 @@ void harness::type(const std::string& text) {
     app_handle_event(e);
   };
   for (char c : text) {
-    if (c >= 'a' && c <= 'z') {
-      key(uint32_t(c - 'a' + 'A'));
-    } else if (c >= 'A' && c <= 'Z') {
-      with_shift(uint32_t(c));
-    } else if (c >= '0' && c <= '9') {
-      key(uint32_t(c));
-    } else if (c == ' ' || c == '\b' || c == '\r' || c == 27) {
-      key(uint32_t(c == '\r' ? 13 : c));
-    } else if (c == '\n') {
-      key(13);
-    } else {
-      bool done = false;
-      for (int d = 0; d < 10 && !done; ++d)
-        if (shifted_digits[d] == c) {
-          with_shift(uint32_t('0' + d));
-          done = true;
-        }
-      for (const auto& p : punct) {
-        if (done) break;
-        if (p.plain == c) {
-          key(p.vk);
-          done = true;
-        } else if (p.shifted == c) {
-          with_shift(p.vk);
-          done = true;
-        }
+    const uint8_t want = uint8_t(c == '\n' ? '\r' : c);
+    // The key a person presses for the character: the program's own
+    // translation is searched, plain keys before shifted ones.
+    bool done = false;
+    for (int shift = 0; shift < 2 && !done; ++shift)
+      for (uint32_t vk = 1; vk < 256 && !done; ++vk) {
+        const bool typing_key = vk == 8 || vk == 13 || vk == 27 || vk == 32 || (vk >= '0' && vk <= '9') ||
+                                (vk >= 'A' && vk <= 'Z') || (vk >= 186 && vk <= 192) || (vk >= 219 && vk <= 222);
+        if (!typing_key) continue;
+        if (input_translate_key(vk, shift != 0) != want) continue;
+        if (shift)
+          with_shift(vk);
+        else
+          key(vk);
+        done = true;
       }
-    }
   }
 }
 

@@ -61,14 +61,10 @@ bool write_file(const std::string& path, const void* data, size_t size) {
   return ok;
 }
 
-// The store file is replaced whole: written beside it, then renamed over it.
+// The store file is replaced whole, as the assistant saves it: written
+// beside it, flushed to disk, then renamed over it.
 bool save_store(const std::string& path) {
-  const std::string temp = path + ".qstore-new";
-  if (!write_file(temp, storage_image, storage_size)) {
-    std::remove(temp.c_str());
-    return false;
-  }
-  return std::rename(temp.c_str(), path.c_str()) == 0;
+  return plat_write_file_atomic(path.c_str(), storage_image, storage_size) == 0;
 }
 
 // Loads the storage file into the image and mounts it. A missing file is an
