@@ -9,7 +9,10 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev
   libfreetype-dev fonts-dejavu-core
-  xvfb xauth x11-utils
+  xvfb xauth x11-utils xdotool
+  libsdl2-ttf-dev
+  sox imagemagick
+  ccache
 )
 if [ "${1:-}" = "--list" ]; then
   printf '%s\n' "${packages[@]}"

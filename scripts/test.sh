@@ -21,8 +21,8 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd build-asan && ctest -j "$(nproc)" --output-on-failure --timeout 900)
 
 if [ -x scripts/fuzz-smoke.sh ] || [ -f scripts/fuzz-smoke.sh ]; then
-  echo "== fuzzing the file system (short run)"
-  bash scripts/fuzz-smoke.sh build-fuzz 30
+  echo "== fuzzing every target (short runs)"
+  bash scripts/fuzz-smoke.sh build-fuzz 20
 fi
 
 echo "== all tests passed in $(( $(date +%s) - start )) s"

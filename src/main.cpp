@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/shell.h"
+#include "base/settings.h"
 #include "display/gfx.h"
 #include "pages/page_list.h"
 #include "platform/headless.h"
@@ -24,7 +25,15 @@ void usage(std::FILE* out) {
                "  --root DIR           keep drive C: below DIR (same as QUORVAN_ROOT=DIR)\n"
                "  --headless           run without a window (message boxes go to standard error)\n"
                "  --ticks N            run N ticks of 10 ms, then end as if the window was closed\n"
-               "  --screenshot FILE    write the frame as a PNG file at the end\n");
+               "  --screenshot FILE    write the frame as a PNG file at the end\n"
+               "  --server ADDR[:PORT] the content server (QUORVAN_SERVER; default 127.0.0.1:4608)\n"
+               "  --server-local-port N  the port the server link binds, 0 = any free port\n"
+               "                       (QUORVAN_SERVER_LOCAL_PORT; default 4608)\n"
+               "  --sim-ports IN:OUT   the controller simulator link: receive on IN, send to OUT\n"
+               "                       (QUORVAN_SIM_PORTS; default 6768:6769)\n"
+               "  --sim-host ADDR      where the simulator's datagrams go (QUORVAN_SIM_HOST;\n"
+               "                       default: this PC's address as its host name resolves)\n"
+               "  --d2xx PATH          the serial bridge's library (QUORVAN_D2XX; default libftd2xx.so)\n");
 }
 
 bool parse_count(const char* text, long& value) {
@@ -37,6 +46,18 @@ bool parse_count(const char* text, long& value) {
 int main(int argc, char** argv) {
   bool headless = false;
   long ticks = -1;
+  char env_error[64] = {};
+  if (!settings_load_env(env_error, sizeof env_error)) {
+    std::fprintf(stderr, "quorvan-assistant: the environment variable %s has a value that cannot be used\n",
+                 env_error);
+    return 2;
+  }
+  auto setting = [&](bool ok, const char* name) {
+    if (ok) return;
+    std::fprintf(stderr, "quorvan-assistant: %s has a value that cannot be used\n", name);
+    usage(stderr);
+    std::exit(2);
+  };
   std::string screenshot;
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
@@ -66,6 +87,16 @@ int main(int argc, char** argv) {
       }
     } else if (!std::strcmp(a, "--screenshot")) {
       screenshot = value("--screenshot");
+    } else if (!std::strcmp(a, "--server")) {
+      setting(settings_set_server(value(a)), a);
+    } else if (!std::strcmp(a, "--server-local-port")) {
+      setting(settings_set_server_local_port(value(a)), a);
+    } else if (!std::strcmp(a, "--sim-ports")) {
+      setting(settings_set_sim_ports(value(a)), a);
+    } else if (!std::strcmp(a, "--sim-host")) {
+      setting(settings_set_sim_host(value(a)), a);
+    } else if (!std::strcmp(a, "--d2xx")) {
+      setting(settings_set_d2xx(value(a)), a);
     } else {
       std::fprintf(stderr, "quorvan-assistant: unknown option %s\n", a);
       usage(stderr);

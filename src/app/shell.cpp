@@ -4,11 +4,14 @@
 #include "app/pages.h"
 #include "base/input.h"
 #include "base/text.h"
+#include "controller_link/link.h"
+#include "controller_link/transfer.h"
 #include "display/gfx.h"
 #include "display/widget.h"
 #include "platform/files.h"
 #include "platform/system.h"
 #include "platform/window.h"
+#include "server_link/server_link.h"
 #include "storage/fs.h"
 #include "storage/resource_import.h"
 #include "storage/storage.h"
@@ -82,7 +85,7 @@ void app_startup() {
   resource_import();
   if (shell.setup_load) shell.setup_load();
   app_revision_check();
-  if (shell.selection_clear) shell.selection_clear();
+  clear_selection();
   current_page = page_main;
 }
 
@@ -100,11 +103,14 @@ void app_tick() {
   }
   if (!first_tick_done) {
     first_tick_done = true;
+    server_link_start();
     if (shell.first_tick) shell.first_tick();
+    sim_link_start();
+    local_host_lookup();
   }
-  if (first_tick_done && shell.link_poll) shell.link_poll();
-  if (shell.server_reply_check) shell.server_reply_check();
-  if (shell.server_retry_step) shell.server_retry_step();
+  if (first_tick_done) link_poll();
+  server_reply_check();
+  server_retry_step();
 }
 
 uint64_t app_end_sequence() {
@@ -122,7 +128,8 @@ uint64_t app_end_sequence() {
       plat_message_box("Message", "Disk Memory too low to save error!");
   }
   plat_timer_stop();
-  if (shell.end) shell.end();
+  sim_link_close();
+  server_link_close();
   plat_instance_unlock();
   ended = true;
   return free_mib;
@@ -185,4 +192,9 @@ void app_reset() {
   widget_reset();
   storage_reset();
   fs_reset();
+  server_link_close();
+  sim_link_close();
+  server_link_reset();
+  link_reset();
+  transfer_reset();
 }

@@ -21,16 +21,13 @@ void timers_tick();
 // Adds 10 ms to the repaint counter; true every 100 ms when the frame is dirty.
 bool refresh_due();
 
-// Work that belongs to layers above the shell, or to parts that join later.
-// A hook left empty is skipped.
+// Work that belongs to the pages layer above the shell. A hook left empty is
+// skipped.
 struct shell_hooks {
-  void (*setup_load)() = nullptr;         // start-up, after the resource import
-  void (*selection_clear)() = nullptr;    // start-up: the Main page's selection emptied
-  void (*first_tick)() = nullptr;         // links started on the first tick
-  void (*link_poll)() = nullptr;          // controller connection manager, each tick
-  void (*server_reply_check)() = nullptr;
-  void (*server_retry_step)() = nullptr;
-  void (*end)() = nullptr;                // end sequence: sockets closed
+  void (*setup_load)() = nullptr;  // start-up, after the resource import
+  // First tick, between the server link's start and the simulator link's:
+  // the serial bridge's library when the setup asks for it.
+  void (*first_tick)() = nullptr;
 };
 extern shell_hooks shell;
 

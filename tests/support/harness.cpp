@@ -1,12 +1,14 @@
 #include "support/harness.h"
 
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <random>
 
 #include "app/pages.h"
 #include "app/shell.h"
 #include "base/input.h"
+#include "base/settings.h"
 #include "pages/page_list.h"
 #include "platform/files.h"
 #include "platform/system.h"
@@ -23,6 +25,15 @@ std::string fresh_root() {
                         ("quorvan-test-" + std::to_string(rd()) + "-" + std::to_string(counter++));
   fs::create_directories(base);
   return base.string();
+}
+
+void harness_quiet_settings() {
+  settings_reset();
+  settings.server_port = 9;
+  settings.server_local_port = 0;
+  settings.sim_in_port = 0;
+  settings.sim_out_port = 9;
+  std::snprintf(settings.sim_host, sizeof settings.sim_host, "127.0.0.1");
 }
 
 void boot_platform() {
@@ -59,6 +70,11 @@ harness::harness(const options& opt) : root_(fresh_root()) {
           fs::copy_file(e.path(), fs::path(data_folder()) / e.path().filename(),
                         fs::copy_options::overwrite_existing);
   }
+  // The links start at the first tick. Unless a test points them at its own
+  // peers (settings between construction and the first tick; a restart
+  // keeps them), they bind any free port and talk to the discard port on the
+  // loopback address, so no test meets another test's server or simulator.
+  harness_quiet_settings();
   boot_platform();
   if (opt.start) start();
 }

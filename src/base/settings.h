@@ -1,0 +1,42 @@
+// Where the assistant finds its peers: the maker's content server, the
+// controller simulator and the serial bridge's library. Each setting has the
+// system's default, can be given in the environment and is overridden by the
+// command line (main reads the options into these fields after
+// settings_load_env). Tests set the fields directly.
+#pragma once
+#include <cstdint>
+
+struct app_settings {
+  // The content server: its IPv4 address and UDP port.
+  char server_address[64] = "127.0.0.1";
+  uint16_t server_port = 4608;
+  // The port the assistant's server socket binds; 0 takes any free port, so
+  // a content server and the assistant can share one PC.
+  uint16_t server_local_port = 4608;
+  // The simulator link: the assistant receives on sim_in_port and sends to
+  // sim_out_port at sim_host.
+  uint16_t sim_in_port = 6768;
+  uint16_t sim_out_port = 6769;
+  // Empty: the address found by the local host lookup, as on the
+  // controller's own PC. Tests pass 127.0.0.1.
+  char sim_host[64] = "";
+  // The serial bridge's library; empty means the system's default name.
+  char d2xx_path[512] = "";
+};
+
+extern app_settings settings;
+
+// Back to the defaults, then the environment variables QUORVAN_SERVER,
+// QUORVAN_SERVER_LOCAL_PORT, QUORVAN_SIM_PORTS, QUORVAN_SIM_HOST and
+// QUORVAN_D2XX. Returns false (and names the variable in `error`, at most
+// `error_size` bytes) when one of them cannot be read; the others still apply.
+bool settings_load_env(char* error = nullptr, int error_size = 0);
+void settings_reset();
+
+// Parsers shared by the environment and the command line; each leaves the
+// settings unchanged and returns false on a malformed value.
+bool settings_set_server(const char* text);        // ADDR or ADDR:PORT
+bool settings_set_server_local_port(const char* text);  // N (0..65535)
+bool settings_set_sim_ports(const char* text);     // IN:OUT
+bool settings_set_sim_host(const char* text);      // ADDR
+bool settings_set_d2xx(const char* text);          // PATH

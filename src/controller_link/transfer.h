@@ -1,0 +1,64 @@
+// The transfer state shared by the command handler, the Main page and its
+// content fetcher: the user's selection of up to eight files, the transfer
+// list of up to 32 files and the counters of a transfer. All of it lives on
+// the tick thread.
+#pragma once
+#include <cstdint>
+
+#include "display/widget.h"
+
+struct selection_entry {
+  uint8_t active = 0;     // shown and holding a name
+  button_rec button;      // the remove button of its line on the Main page
+  field_rec field;        // the line's name text
+  char name[32] = {};
+  uint8_t progress = 0;   // download progress in percent, 100 = complete
+  uint8_t progress_shown = 0;
+};
+
+struct transfer_record {
+  char name[32] = {};
+  uint32_t length = 0;    // as the server reported it, header included
+  char revision[7] = {};
+  uint8_t present = 0;    // known to be in the store
+};
+
+constexpr int selection_size = 8;
+constexpr int transfer_list_size = 32;
+
+enum : uint16_t {
+  fetch_transfer_files = 1,  // information and files of the transfer list
+  fetch_update_list = 2,
+  fetch_list_file = 4,
+  fetch_spare = 8,
+};
+
+extern selection_entry selection[selection_size];
+extern uint8_t selection_count;  // for an update: every file of it, up to 32
+extern transfer_record transfer_list[transfer_list_size];
+extern uint8_t list_source;      // 0 store, 1 server
+extern uint8_t list_kind;        // what the Main page lists; 11 product programs
+extern uint16_t fetch_requests;
+extern uint16_t transfer_count;
+extern uint32_t transfer_total;
+extern uint16_t files_ready;
+extern uint8_t list_ready;
+extern uint32_t bytes_outstanding;
+extern uint8_t transfer_active;
+extern uint16_t packet_count;
+extern char controller_revision[6];
+
+// Empties the selection: no entries, every name and progress cleared.
+void clear_selection();
+// At the start of a transfer: the transfer list from the selection (or, for
+// product programs, the update list's name).
+void build_transfer_list();
+// files_ready = the leading transfer-list records (up to selection_count)
+// that are present.
+void count_present_files();
+
+// One received packet, its checksum the last byte; always answers once.
+void handle_controller_packet(const uint8_t* packet, int length);
+
+// Everything back to its start value (start-up of the core and tests).
+void transfer_reset();
