@@ -3,8 +3,10 @@
 #include "app/pages.h"
 #include "app/shell.h"
 #include "controller_link/ftdi_usb.h"
+#include "pages/fetcher.h"
 #include "pages/information.h"
 #include "pages/keyboard.h"
+#include "pages/main_page.h"
 #include "pages/select_button.h"
 #include "pages/select_text.h"
 #include "pages/setup.h"
@@ -29,7 +31,11 @@ void pages_register_all() {
   select_button_reset();
   setup_reset();
   ftdi_usb.Reset();
+  main_page_reset();
+  fetcher_reset();
 
+  page_register(page_main, {main_page_init, main_page_tick, main_page_click, main_page_draw,
+                           &main_page_ready});
   page_register(page_keyboard, {keyboard_init, keyboard_tick, keyboard_click, keyboard_draw,
                                 &keyboard_ready});
   page_register(page_information, {information_init, information_tick, information_click,
