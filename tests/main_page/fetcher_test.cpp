@@ -118,7 +118,7 @@ TEST_F(fetcher_test, a_server_transfer_asks_for_every_file_then_downloads_them_i
   }));
   EXPECT_EQ(ready_seen, (std::vector<uint16_t>{0, 1, 2, 3}));
   EXPECT_EQ(server.downloads, (std::vector<std::string>{"Glow", "Flash", "Strobe"}));
-  EXPECT_GE(progress_of_third.size(), 4u);
+  ASSERT_GE(progress_of_third.size(), 4u);
   EXPECT_EQ(progress_of_third[1], 20);
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(selection[i].progress, 100);
