@@ -123,7 +123,9 @@ TEST_F(light_test, curves_fill_n_samples_from_the_index_and_stop_at_the_last_sam
     const int n = int(c.values.size());
     EXPECT_EQ(samples(0, c.first, n), c.values);
     for (int k = 0; k < light_sample_count; ++k) {
-      if (k < c.first || k >= c.first + n) ASSERT_EQ(light_samples[0][k], 55) << k;
+      if (k < c.first || k >= c.first + n) {
+        ASSERT_EQ(light_samples[0][k], 55) << k;
+      }
     }
     // The other channel, which follows channel 0 in memory, is never touched.
     EXPECT_EQ(samples(1, 0, 4), ints(4, 44));
