@@ -6,6 +6,7 @@
 #include "pages/fetcher.h"
 #include "pages/information.h"
 #include "pages/keyboard.h"
+#include "pages/light_effect_manager.h"
 #include "pages/main_page.h"
 #include "pages/select_button.h"
 #include "pages/select_text.h"
@@ -30,6 +31,7 @@ void pages_register_all() {
   select_text_reset();
   select_button_reset();
   setup_reset();
+  light_page_reset();
   ftdi_usb.Reset();
   main_page_reset();
   fetcher_reset();
@@ -47,6 +49,8 @@ void pages_register_all() {
   page_register(page_numeric, {numeric_init, numeric_tick, numeric_click, numeric_draw,
                                &numeric_ready});
   page_register(page_setup, {setup_init, setup_tick, setup_click, setup_draw, &setup_ready});
+  page_register(page_light_effects, {light_page_init, light_page_tick, light_page_click,
+                                    light_page_draw, &light_page_ready});
   shell.setup_load = setup_load;
   shell.first_tick = first_tick;
 }
