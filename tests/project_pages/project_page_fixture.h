@@ -40,11 +40,13 @@ class project_page_test : public page_test {
     return current_page == page_information ? std::string(info_message) : std::string();
   }
   void message_exit() {
+    h->tick();  // the page is drawn before it is pressed
     ASSERT_EQ(h->page(), page_information);
     click_on(button_pool[3]);
     h->tick(2);
   }
   void answer(bool yes) {
+    h->tick();
     ASSERT_EQ(h->page(), page_information);
     ASSERT_TRUE(info_buttons & info_show_yes);
     click_on(button_pool[yes ? 2 : 4]);
