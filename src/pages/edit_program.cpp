@@ -526,11 +526,12 @@ void take_number_answer() {
     return;
   }
   const uint8_t code = operand_code(operand_const_int, index);
-  if (copy && insert_state == st_copy_a)
+  if (copy && insert_state == st_copy_a) {
     copy_a_chosen(code);
-  else if ((condition && insert_state == st_condition_b) || (sound && insert_state == st_task_b))
-    b_chosen(code);
-  edit_program_show_lists();
+    edit_program_show_lists();
+  } else if ((condition && insert_state == st_condition_b) || (sound && insert_state == st_task_b)) {
+    b_chosen(code);  // the insertion redraws the lists
+  }
 }
 
 void take_task_kind() {

@@ -78,6 +78,7 @@ class project_page_test : public page_test {
   // Edit Project Program.
   void go_program() {
     ASSERT_EQ(h->page(), page_edit_page);
+    h->clear_texts();
     click_on(button_pool[2]);
     h->tick();
     ASSERT_EQ(h->page(), page_edit_program);
