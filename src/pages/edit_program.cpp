@@ -511,6 +511,8 @@ void take_keyboard_answer() {
                   pending.kind == task_play_sound ? program_pic_number_or_variable
                                                   : program_pic_choose_output);
     erase_page_buttons();
+    // The page was drawn before the text joined the table.
+    draw_count(pe_text_count, "Constant Texts = ", open_project.const_text_count);
   }
 }
 

@@ -192,8 +192,10 @@ TEST_F(edit_program_test, every_instruction_kind_through_the_lists_keyboards_and
   EXPECT_STREQ(kb_title, "Play Sound File Name");
   EXPECT_EQ(kb_min_length, 1);
   EXPECT_EQ(kb_max_length, 24);
+  h->clear_texts();
   keyboard_answer("Bell~");
   EXPECT_EQ(insert_state, 8);
+  EXPECT_TRUE(drawn("Constant Texts = 1 of 32"));
   EXPECT_TRUE(page_buttons_hidden());
   box3();
   EXPECT_STREQ(num_title, "Play Sound");
