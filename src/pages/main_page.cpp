@@ -20,7 +20,7 @@ uint8_t list_count = 0;
 uint8_t list_scroll = 0;
 uint8_t select_mode = 0;
 char list_file_name[list_file_name_size];
-list_row list_rows[list_rows_shown];
+list_row main_list_rows[list_rows_shown];
 bool selection_ready = false;
 int32_t server_shown = 2;
 int32_t link_shown = -1;
@@ -85,7 +85,7 @@ int shown_entries() { return selection_count < selection_size ? selection_count 
 
 void setup_rows() {
   for (int r = 0; r < list_rows_shown; ++r) {
-    list_row& row = list_rows[r];
+    list_row& row = main_list_rows[r];
     row.active = 0;
     row.text[0] = 0;
     row.button = button_rec{};
@@ -321,7 +321,7 @@ void show_list_buttons() {
 void draw_list() {
   widget_draw_button(main_buttons[main_list_panel]);
   for (int r = 0; r < list_rows_shown; ++r) {
-    list_row& row = list_rows[r];
+    list_row& row = main_list_rows[r];
     const int index = list_scroll * list_rows_shown + r;
     if (index < list_count) {
       text_copy(list_names[index], row.text, list_name_size);
@@ -393,7 +393,7 @@ void main_page_click() {
       return;
     }
   }
-  for (const list_row& row : list_rows) {
+  for (const list_row& row : main_list_rows) {
     if (row.active && widget_hit(&row.button)) {
       click_row(row);
       return;
@@ -482,7 +482,7 @@ void main_page_reset() {
   list_scroll = 0;
   select_mode = 0;
   list_file_name[0] = 0;
-  for (list_row& r : list_rows) r = list_row{};
+  for (list_row& r : main_list_rows) r = list_row{};
   selection_ready = false;
   server_shown = 2;
   link_shown = -1;

@@ -94,7 +94,7 @@ extern uint8_t list_count;
 extern uint8_t list_scroll;  // the list shows names list_scroll * 12 .. + 11
 extern uint8_t select_mode;  // 0 a row opens a category, 1 a row selects a file
 extern char list_file_name[list_file_name_size];
-extern list_row list_rows[list_rows_shown];
+extern list_row main_list_rows[list_rows_shown];
 extern bool selection_ready;  // the selection's lines are set up once per run
 extern int32_t server_shown;  // server indicator as last drawn
 extern int32_t link_shown;    // controller indicator as last drawn

@@ -294,7 +294,7 @@ TEST_F(fetcher_test, a_transfer_hides_exit_setup_and_the_list_and_ignores_clicks
   EXPECT_FALSE(drawn_at(*main_buttons[main_exit_button]));
   EXPECT_FALSE(drawn_at(*main_buttons[main_setup_button]));
   EXPECT_FALSE(drawn_at(selection[0].button));
-  EXPECT_FALSE(drawn_at(list_rows[0].button)) << "the list is hidden";
+  EXPECT_FALSE(drawn_at(main_list_rows[0].button)) << "the list is hidden";
   EXPECT_TRUE(drawn_at(*main_buttons[main_transfer_picture]));
   // Every click is ignored while the transfer runs.
   click_row(1);
@@ -310,7 +310,7 @@ TEST_F(fetcher_test, a_transfer_hides_exit_setup_and_the_list_and_ignores_clicks
   EXPECT_TRUE(drawn_at(*main_buttons[main_exit_button]));
   EXPECT_TRUE(drawn_at(*main_buttons[main_setup_button]));
   EXPECT_TRUE(drawn_at(selection[0].button));
-  EXPECT_TRUE(drawn_at(list_rows[0].button));
+  EXPECT_TRUE(drawn_at(main_list_rows[0].button));
   click_row(1);
   EXPECT_EQ(selection_count, 2);
   click_button(main_setup_button);

@@ -145,7 +145,7 @@ class main_page_test : public ::testing::Test {
 
   void click_on(const button_rec& b) { h->click(b.x + b.width / 2, b.y + b.height / 2); }
   void click_button(int n) { click_on(*main_buttons[n]); }
-  void click_row(int r) { click_on(list_rows[r].button); }
+  void click_row(int r) { click_on(main_list_rows[r].button); }
   void click_remove(int i) { click_on(selection[i].button); }
 
   // Opens a server list whose file the scripted server holds.
@@ -179,7 +179,7 @@ class main_page_test : public ::testing::Test {
   }
   std::vector<std::string> shown_rows() const {
     std::vector<std::string> v;
-    for (const list_row& r : list_rows)
+    for (const list_row& r : main_list_rows)
       if (r.active) v.push_back(r.text);
     return v;
   }

@@ -87,6 +87,8 @@ TEST_F(main_page_test, store_lists_hold_the_files_of_their_category_in_store_ord
   store_file("Flicker", "Light Effect");
   store_file("Pictures", "Picturesque");  // a longer category is another one
   store_file("Bell", "Sound");
+  store_file("Crane", "Acc. Project");
+  store_file("Turntable", "Acc. Project");
   struct {
     int button;
     uint8_t kind;
@@ -95,6 +97,7 @@ TEST_F(main_page_test, store_lists_hold_the_files_of_their_category_in_store_ord
       {main_store_pictures, list_store_pictures, {"Sunset", "Harbour"}},
       {main_store_sounds, list_store_sounds, {"Whistle", "Bell"}},
       {main_store_lights, list_store_lights, {"Flicker"}},
+      {main_store_projects, list_store_projects, {"Crane", "Turntable"}},
   };
   for (const auto& c : cases) {
     click_button(c.button);
@@ -103,7 +106,7 @@ TEST_F(main_page_test, store_lists_hold_the_files_of_their_category_in_store_ord
     EXPECT_EQ(select_mode, 1);
     EXPECT_EQ(shown_rows(), c.names) << int(c.kind);
     for (size_t r = 0; r < c.names.size(); ++r) {
-      EXPECT_EQ(list_rows[r].button.picture, row_picture_select);
+      EXPECT_EQ(main_list_rows[r].button.picture, row_picture_select);
       EXPECT_TRUE(h->find_text(c.names[r]));
     }
     EXPECT_EQ(main_buttons[c.button]->picture % 2, 1) << "the current list's button is active";
@@ -126,7 +129,7 @@ TEST_F(main_page_test, a_server_list_of_150_names_keeps_100_and_pages_down_to_na
   for (int page = 1; page <= 10; ++page) click_button(main_list_down);
   EXPECT_EQ(list_scroll, 8);
   EXPECT_EQ(shown_rows(), numbered("Effect ", 4, 96));
-  EXPECT_FALSE(list_rows[4].active);
+  EXPECT_FALSE(main_list_rows[4].active);
   click_button(main_list_up);
   EXPECT_EQ(list_scroll, 7);
   EXPECT_EQ(shown_rows(), numbered("Effect ", 12, 84));
@@ -160,7 +163,7 @@ TEST_F(main_page_test, list_file_bytes_are_read_only_within_the_stored_file) {
 TEST_F(main_page_test, a_category_row_opens_its_list_file) {
   open_server_list(main_server_pictures, "TW Pictures Categories List", {"Steam", "Diesel"});
   EXPECT_EQ(select_mode, 0);
-  EXPECT_EQ(list_rows[0].button.picture, row_picture_open);
+  EXPECT_EQ(main_list_rows[0].button.picture, row_picture_open);
   open_server_list(main_server_pictures, "TW Pictures Categories List", {"Steam", "Diesel"});
   serve("TW Diesel", names_data({"Class 66", "Class 37"}), "List");
   click_row(1);
@@ -168,7 +171,7 @@ TEST_F(main_page_test, a_category_row_opens_its_list_file) {
   EXPECT_STREQ(list_file_name, "TW Diesel");
   ASSERT_TRUE(settle());
   EXPECT_EQ(shown_rows(), (std::vector<std::string>{"Class 66", "Class 37"}));
-  EXPECT_EQ(list_rows[0].button.picture, row_picture_select);
+  EXPECT_EQ(main_list_rows[0].button.picture, row_picture_select);
   EXPECT_EQ(selected(), std::vector<std::string>{});
   click_row(1);
   EXPECT_EQ(selected(), std::vector<std::string>{"Class 37"});
