@@ -20,6 +20,23 @@ if compgen -G "build/resources/rsc/*.rsc" >/dev/null; then
 fi
 echo "data folder: $data"
 
+# The demo content server on this PC, on a free port, so the Main page has a
+# server to talk to (stopped when this script ends); not when the user names
+# a server of their own with --server or QUORVAN_SERVER.
+case " $* " in *" --server "*) own_server=1 ;; *) own_server="" ;; esac
+if [ -z "$own_server" ] && [ -z "${QUORVAN_SERVER:-}" ] && [ -x build/tools/content_server/content_server ]; then
+  port_file=$(mktemp)
+  build/tools/content_server/content_server --root "$PWD/build/catalogue" --listen 127.0.0.1:0 \
+    --port-file "$port_file" >/dev/null 2>&1 &
+  server_pid=$!
+  trap 'kill "$server_pid" 2>/dev/null || true; rm -f "$port_file"' EXIT
+  for _ in $(seq 100); do [ -s "$port_file" ] && break; sleep 0.1; done
+  if [ -s "$port_file" ]; then
+    export QUORVAN_SERVER="127.0.0.1:$(cat "$port_file")" QUORVAN_SERVER_LOCAL_PORT=0
+    echo "content server: the demo catalogue on $QUORVAN_SERVER"
+  fi
+fi
+
 shot="$PWD/build/screenshots/assistant.png"
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   # Exit code 1 means the window could not be opened: fall back below.
