@@ -3,6 +3,7 @@
 #include "app/pages.h"
 #include "app/shell.h"
 #include "controller_link/ftdi_usb.h"
+#include "controller_link/link.h"
 #include "pages/information.h"
 #include "pages/keyboard.h"
 #include "pages/select_button.h"
@@ -43,4 +44,5 @@ void pages_register_all() {
   page_register(page_setup, {setup_init, setup_tick, setup_click, setup_draw, &setup_ready});
   shell.setup_load = setup_load;
   shell.first_tick = first_tick;
+  link_bridge_option = [] { return setup_record.older_usb_drivers == 1; };
 }
