@@ -221,7 +221,10 @@ bool sim_send(int length) {
   // The simulator runs on this PC: the configured host, else the address the
   // host name resolves to, else the loopback address when that lookup failed.
   const char* to = settings.sim_host[0] ? settings.sim_host : local_host_address[0] ? local_host_address : "127.0.0.1";
-  if (plat_udp_send(sim_send_socket, to, settings.sim_out_port, datagram, size_t(datagram_tag_size + length)))
+  plat_ipv4 address = 0;
+  if (!plat_ipv4_parse(to, address)) return false;  // a host setting that is no address: nothing to close
+  if (plat_udp_send_to(sim_send_socket, address, settings.sim_out_port, datagram,
+                       size_t(datagram_tag_size + length)))
     return true;
   // The link is dead until the program starts again.
   close_sim_sockets();
