@@ -100,7 +100,7 @@ struct fake_hid_device {
 };
 
 struct fake_hid_bench {
-  std::vector<fake_hid_device> devices;
+  std::deque<fake_hid_device> devices;  // references stay valid as devices are added
   int enumerations = 0;
 
   fake_hid_device* find(const std::string& path) {
