@@ -42,6 +42,7 @@ plat_udp* sim_receive_socket = nullptr;
 std::atomic<uint32_t> own_address{0};
 std::atomic<uint32_t> sim_host_address{0};
 int32_t sim_process_id = 0;
+bool sim_started = false;  // the link is started once per run, even if it failed
 
 plat_hid* hid_device = nullptr;
 int hid_input_length = 0;
@@ -184,7 +185,8 @@ bool sim_process_check() {
 }
 
 bool sim_link_start() {
-  if (sim_send_socket || sim_receive_socket) return false;  // started once per run
+  if (sim_started) return false;
+  sim_started = true;
   plat_ipv4 host = 0;
   sim_host_address.store(settings.sim_host[0] && plat_ipv4_parse(settings.sim_host, host) ? host : 0);
   sim_send_socket = plat_udp_create();
@@ -321,6 +323,7 @@ void link_reset() {
   own_address.store(0);
   sim_host_address.store(0);
   sim_process_id = 0;
+  sim_started = false;
   hid_input_length = 0;
   hid_output_length = 0;
 }
