@@ -46,7 +46,9 @@ TEST_F(bridge_load_test, the_first_tick_loads_the_driver_only_when_the_setup_ask
     bool none = false;
     const bytes reply = bridge.take_reply(&none);
     EXPECT_EQ(none, on == 0);
-    if (on) EXPECT_EQ(reply, packet({0x01}));
+    if (on) {
+      EXPECT_EQ(reply, packet({0x01}));
+    }
   }
   EXPECT_TRUE(messages().empty());
 }
