@@ -211,7 +211,18 @@ void BM_simulator_search_every_process(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(plat_process_find_all(sim_process_name, ids, 16));
 }
 
+// What a connection attempt costs while no controller is connected (every
+// 51 ticks): the HID search through the system's backend, then the process
+// list.
+void BM_connection_attempt_without_controller(benchmark::State& state) {
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(hid_find());
+    benchmark::DoNotOptimize(sim_process_running());
+  }
+}
+
 BENCHMARK(BM_simulator_check_one_process)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_connection_attempt_without_controller)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_simulator_search_every_process)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_read_1MiB_paced_10ms_ticks)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_read_1MiB_unpaced_ticks)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
