@@ -159,6 +159,7 @@ TEST_F(simulator_e2e, fetch_connects_on_the_52nd_tick_reads_every_file_and_the_l
 
   ASSERT_TRUE(run_until_ended(sim)) << sim.output();
   EXPECT_EQ(sim.exit_code(), 0) << sim.output();
+  std::printf("what the simulator said:\n%s", sim.output().c_str());
   for (const file& f : files) {
     const bytes stored = stored_file(f.name);
     ASSERT_GT(stored.size(), f.size);

@@ -45,7 +45,7 @@ void usage(std::FILE* out) {
                "                       in the store (header and data), named by its store name\n"
                "  put FILE             write FILE into the assistant's store; FILE is a store\n"
                "                       file with its header (as fetch and qstore get write\n"
-               "                       them; qstore wrap puts a header on a data file)\n"
+               "                       them; qstore rsc puts a header on a data file)\n"
                "  (none)               with --stay, just stay running so the assistant sees a\n"
                "                       controller\n"
                "\n"
