@@ -53,6 +53,9 @@ bool executable_name(int32_t id, char* name, size_t size) {
     copy_bounded(base_name(target), name, size);
     return true;
   }
+  // Only a link this user may not read is worth the command line; kernel
+  // threads and processes that have ended have neither.
+  if (n < 0 && errno != EACCES && errno != EPERM) return false;
   std::snprintf(path, sizeof path, "/proc/%d/cmdline", int(id));
   const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
