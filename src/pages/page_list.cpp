@@ -5,6 +5,7 @@
 #include "controller_link/ftdi_usb.h"
 #include "pages/edit_page.h"
 #include "pages/edit_program.h"
+#include "controller_link/link.h"
 #include "pages/information.h"
 #include "pages/keyboard.h"
 #include "pages/light_effect_manager.h"
@@ -65,4 +66,5 @@ void pages_register_all() {
                                     &edit_program_ready});
   shell.setup_load = setup_load;
   shell.first_tick = first_tick;
+  link_bridge_option = [] { return setup_record.older_usb_drivers == 1; };
 }
