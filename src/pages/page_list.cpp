@@ -3,6 +3,7 @@
 #include "app/pages.h"
 #include "app/shell.h"
 #include "controller_link/ftdi_usb.h"
+#include "controller_link/link.h"
 #include "pages/edit_page.h"
 #include "pages/edit_program.h"
 #include "pages/fetcher.h"
@@ -71,4 +72,5 @@ void pages_register_all() {
                                     &edit_program_ready});
   shell.setup_load = setup_load;
   shell.first_tick = first_tick;
+  link_bridge_option = [] { return setup_record.older_usb_drivers == 1; };
 }
