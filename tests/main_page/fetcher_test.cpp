@@ -260,6 +260,44 @@ TEST_F(fetcher_test, update_lists_choose_the_block_of_the_controller_revision) {
   }
 }
 
+TEST_F(fetcher_test, the_update_list_is_named_after_the_product) {
+  ASSERT_TRUE(settle());
+  struct {
+    const char* product;
+    const char* update_list;
+  } cases[] = {
+      {"PX-5 Rev 2.01", "TW PX-5 Update List"},
+      {"QC-200 Rev2.10", "TW QC-200 Update List"},
+      {"Shunter Board", "TW "},      // no "Rev" in it
+      {"Rev 3 Board", "TW "},        // begins with it
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.product);
+    h->tick();
+    current_page = page_main;
+    h->tick(2);
+    open_server_list(main_server_programs, "TW Product Programs List", {c.product});
+    click_row(0);
+    server.downloads.clear();
+    controller_starts_transfer();
+    EXPECT_STREQ(transfer_list[0].name, c.update_list);
+    // Nothing of that name on the server: the message names it.
+    ASSERT_TRUE(tick_until([&] { return h->page() == page_information; }));
+    EXPECT_EQ(server.downloads, std::vector<std::string>{c.update_list});
+    EXPECT_EQ(std::string(info_message),
+              std::string("Error - Could Not Read File from TW Server: ") + c.update_list);
+  }
+}
+
+TEST_F(fetcher_test, a_controller_revision_with_a_letter_finds_its_block) {
+  ASSERT_TRUE(settle());
+  update_on_server({"2", "2.00", "Old", "End Of File Names", "2.01", "New", "End Of File Names"});
+  controller_starts_transfer("2.01b");
+  ASSERT_TRUE(tick_until([] { return fetch_state == fetch_state_file_info; }));
+  EXPECT_STREQ(transfer_list[0].name, "New");
+  EXPECT_EQ(selection_count, 1);
+}
+
 TEST_F(fetcher_test, an_update_list_missing_after_its_download) {
   ASSERT_TRUE(settle());
   update_on_server({"1", "1.00", "A", "End Of File Names"});
@@ -305,8 +343,7 @@ TEST_F(fetcher_test, a_transfer_hides_exit_setup_and_the_list_and_ignores_clicks
   EXPECT_EQ(h->page(), uint32_t(page_main));
   EXPECT_FALSE(app_ended());
   // The transfer ends; the list, Exit and Setup come back and work again.
-  silent_second();
-  EXPECT_EQ(transfer_active, 0);
+  ASSERT_TRUE(tick_until([] { return transfer_active == 0; }, 2 * 101 + 1));
   EXPECT_TRUE(drawn_at(*main_buttons[main_exit_button]));
   EXPECT_TRUE(drawn_at(*main_buttons[main_setup_button]));
   EXPECT_TRUE(drawn_at(selection[0].button));
@@ -339,6 +376,9 @@ TEST_F(fetcher_test, silent_seconds_end_a_transfer) {
     bytes_outstanding = c.outstanding;
     h->tick();
     ASSERT_EQ(transfer_was_active, 1);
+    // The start packet itself makes the first second a busy one.
+    h->tick(101);
+    ASSERT_EQ(transfer_active, 1);
     int ended = 0;
     for (size_t s = 0; s < c.seconds.size() && !ended; ++s) {
       if (c.seconds[s] == silent)
@@ -359,6 +399,9 @@ TEST_F(fetcher_test, the_watch_waits_a_whole_second) {
   ASSERT_TRUE(settle());
   controller_starts_transfer();
   h->tick();
+  // The first second holds the start packet; the second one is silent.
+  h->tick(101);
+  EXPECT_EQ(transfer_active, 1);
   h->tick(100);
   EXPECT_EQ(transfer_active, 1) << "ended before the second was over";
   h->tick();

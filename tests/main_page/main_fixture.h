@@ -6,6 +6,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -184,32 +185,21 @@ class main_page_test : public ::testing::Test {
     return v;
   }
 
-  // What command 41 does to the transfer state for a server or store
-  // selection (the controller link answers the packet itself).
-  void controller_starts_transfer(const char* revision = "") {
-    transfer_active = 1;
-    snprintf(controller_revision, sizeof controller_revision, "%s", revision);
-    if (list_source == 1) {
-      list_ready = 0;
-      files_ready = 0;
-      transfer_total = 0;
-      fetch_requests |= list_kind == list_product_programs ? fetch_update_list : fetch_transfer_files;
+  // A controller starts a transfer: command 41 with its identification,
+  // handled by the controller link as a received packet is.
+  void controller_starts_transfer(const char* revision = "2.01", const char* ident = "ZQV1.0") {
+    std::vector<uint8_t> packet{41};
+    for (const char* text : {"Test Controller", "T-1", ident, revision}) {
+      packet.insert(packet.end(), text, text + strlen(text));
+      packet.push_back(0);
     }
-    for (transfer_record& r : transfer_list) r = transfer_record{};
-    if (list_kind == list_product_programs) {
-      // The update list's name, as the transfer list is built for a product.
-      std::string product = selection[0].name;
-      std::string::size_type rev = product.find("Rev");
-      std::string name = "TW " + (rev != std::string::npos && rev >= 1 && rev <= 28
-                                      ? product.substr(0, rev) + "Update List"
-                                      : std::string());
-      snprintf(transfer_list[0].name, sizeof transfer_list[0].name, "%s", name.c_str());
-    } else {
-      for (int i = 0; i < selection_size; ++i) {
-        snprintf(transfer_list[i].name, sizeof transfer_list[i].name, "%s", selection[i].name);
-        if (list_source == 0) transfer_list[i].present = 1;
-      }
-    }
+    uint8_t sum = 0;
+    for (uint8_t b : packet) sum = uint8_t(sum + b);
+    packet.push_back(sum);
+    // The reply goes to the simulator's port (the discard port in tests).
+    link_transport = 2;
+    handle_controller_packet(packet.data(), int(packet.size()));
+    ASSERT_EQ(transfer_active, 1);
   }
 
   std::unique_ptr<harness> h;
