@@ -55,7 +55,9 @@ TEST_F(fetcher_test, the_connection_test_runs_once_soon_after_start) {
 TEST_F(fetcher_test, a_failed_connection_test_says_so_and_clears_the_selection) {
   h.reset();
   server = scripted_server{};
-  h = std::make_unique<harness>();
+  harness::options options;
+  options.connection_test = true;
+  h = std::make_unique<harness>(options);
   fetcher_link = fetcher_link_ops{scripted_info, scripted_download};
   selection[0].active = 1;
   selection_count = 1;

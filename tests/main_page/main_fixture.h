@@ -104,7 +104,9 @@ class main_page_test : public ::testing::Test {
   void SetUp() override {
     server = scripted_server{};
     serve("Internet Connection Test", {'o', 'k'});
-    h = std::make_unique<harness>();
+    harness::options options;
+    options.connection_test = true;
+    h = std::make_unique<harness>(options);
     fetcher_link = fetcher_link_ops{scripted_info, scripted_download};
     // The first tick draws the page, the second starts the connection test.
     h->tick(2);

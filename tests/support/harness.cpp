@@ -9,6 +9,7 @@
 #include "app/shell.h"
 #include "base/input.h"
 #include "base/settings.h"
+#include "pages/fetcher.h"
 #include "pages/page_list.h"
 #include "platform/files.h"
 #include "platform/hid.h"
@@ -81,7 +82,7 @@ plat_event make_event(plat_event_kind kind) {
 
 harness::harness() : harness(options{}) {}
 
-harness::harness(const options& opt) : root_(fresh_root()) {
+harness::harness(const options& opt) : root_(fresh_root()), connection_test_(opt.connection_test) {
   plat_set_env("QUORVAN_ROOT", root_.c_str());
   // Plenty of room unless a test says otherwise.
   plat_disk_free_fake(100000);
@@ -119,6 +120,8 @@ void harness::start() {
   plat_set_env("QUORVAN_ROOT", root_.c_str());
   gfx_clear();
   app_startup();
+  // As if the connection test had been made long ago.
+  if (!connection_test_) fetch_state = fetch_state_idle;
   plat_timer_start(10);
 }
 
