@@ -5,9 +5,12 @@
 #include "controller_link/ftdi_usb.h"
 #include "pages/information.h"
 #include "pages/keyboard.h"
+#include "pages/picture_manager.h"
 #include "pages/select_button.h"
+#include "pages/select_file.h"
 #include "pages/select_text.h"
 #include "pages/setup.h"
+#include "pages/sound_manager.h"
 
 namespace {
 // The first tick applies the setup's driver option, as the Setup page does
@@ -28,6 +31,9 @@ void pages_register_all() {
   select_text_reset();
   select_button_reset();
   setup_reset();
+  select_file_reset();
+  sound_manager_reset();
+  picture_manager_reset();
   ftdi_usb.Reset();
 
   page_register(page_keyboard, {keyboard_init, keyboard_tick, keyboard_click, keyboard_draw,
@@ -41,6 +47,12 @@ void pages_register_all() {
   page_register(page_numeric, {numeric_init, numeric_tick, numeric_click, numeric_draw,
                                &numeric_ready});
   page_register(page_setup, {setup_init, setup_tick, setup_click, setup_draw, &setup_ready});
+  page_register(page_select_file, {select_file_init, nullptr, select_file_click, select_file_draw,
+                                   &select_file_ready});
+  page_register(page_sounds, {sound_page_init, sound_page_tick, sound_page_click, sound_page_draw,
+                              &sound_page_ready});
+  page_register(page_pictures, {picture_page_init, picture_page_tick, picture_page_click,
+                                picture_page_draw, &picture_page_ready});
   shell.setup_load = setup_load;
   shell.first_tick = first_tick;
 }
