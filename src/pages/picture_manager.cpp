@@ -52,6 +52,9 @@ void rebuild_list() {
 
 void draw_list() {
   widget_draw_button(&picture_buttons[pm_list_frame]);
+  // The list's heading lies on its frame and goes back on top of it.
+  widget_draw_field(&picture_fields[pm_files], "Picture Files");
+  widget_draw_field(&picture_fields[pm_computer], "on this computer");
   for (const picture_list_row& row : picture_rows) {
     if (!row.used) continue;
     draw_colour = 0;

@@ -115,6 +115,8 @@ void draw_column(bool folders) {
   const uint16_t count = folders ? select_file.folder_count : select_file.file_count;
   const uint16_t screen = folders ? select_file.folder_screen : select_file.file_screen;
   widget_draw_button(&select_file_buttons[folders ? sf_folder_panel : sf_file_panel]);
+  // The column's heading lies on its panel and goes back on top of it.
+  widget_draw_field(&select_file_fields[folders ? sf_directory : sf_file], folders ? "Directory" : "File");
   for (int k = 0; k < select_file_row_count; ++k) {
     select_file_row& row = rows[k];
     row.active = 0;
@@ -134,6 +136,7 @@ void rebuild_lists() {
   select_file.folder_count = select_file.folder_screen = 0;
   select_file.file_count = select_file.file_screen = 0;
   widget_draw_button(&select_file_buttons[sf_path_panel]);
+  widget_draw_field(&select_file_fields[sf_path_label], "Path");
   widget_draw_field(&select_file_fields[sf_path], select_file_path);
 
   char pattern[select_file_path_size + 4];

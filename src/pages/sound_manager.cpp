@@ -95,6 +95,9 @@ void rebuild_list() {
 
 void draw_list() {
   widget_draw_button(&sound_buttons[sm_list_frame]);
+  // The list's heading lies on its frame and goes back on top of it.
+  widget_draw_field(&sound_fields[sm_files], "Sound Files");
+  widget_draw_field(&sound_fields[sm_computer], "on this computer");
   for (const sound_list_row& row : sound_rows) {
     if (!row.used) continue;
     draw_colour = 0;

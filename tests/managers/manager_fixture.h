@@ -50,7 +50,8 @@ class manager_test : public page_test {
   }
 
   // On the Select File page: Up to the drive's root, then down through the
-  // folders of `win_folder` ("C:\Sounds\Horns"), then the file.
+  // folders of `win_folder` ("C:\Sounds\Horns"), then the file (none when
+  // `file` is empty).
   void pick(const std::string& win_folder, const std::string& file) {
     ASSERT_EQ(h->page(), page_select_file);
     for (int i = 0; i < 20 && std::string(select_file_path) != "C:\\"; ++i) click_on(select_file_buttons[5]);
@@ -62,7 +63,9 @@ class manager_test : public page_test {
       ASSERT_TRUE(click_name(true, part)) << part;
       rest = cut == std::string::npos ? "" : rest.substr(cut + 1);
     }
-    ASSERT_TRUE(click_name(false, file)) << file;
+    if (!file.empty()) {
+      ASSERT_TRUE(click_name(false, file)) << file;
+    }
   }
 
   std::string message() const { return h->page() == page_information ? info_message : ""; }
@@ -82,6 +85,9 @@ class manager_test : public page_test {
       for (int x = b.x; x < b.x + b.width; ++x) v.push_back(h->pixel(x, y));
     return v;
   }
+
+  // Files in the store besides the remembered folder of the Select File page.
+  static int stored_files() { return int(fs_header.file_count) - (fs_find("SelectFileLastPath") >= 0 ? 1 : 0); }
 
   // A file of the store in the given category, as a manager stores it.
   static void store_file(const std::string& name, const char* category) {
