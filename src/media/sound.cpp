@@ -143,7 +143,19 @@ uint8_t wav_convert_part(const char* base_name) {
     const size_t got = std::fread(block, 1, size_t(want), f);
     // A file that shrank since it was counted reads as silence.
     if (got < want) std::memset(block + got, 0, size_t(want - got));
-    for (uint64_t at = 0; at < want; at += group_input_bytes) {
+    uint64_t at = 0;
+    // Whole groups first, then the last one padded with silence.
+    for (; at + group_input_bytes <= want; at += group_input_bytes) {
+      const uint8_t* in = block + at;
+      const uint16_t s[4] = {sound_sample(int16_t(le16(in)), int16_t(le16(in + 2))),
+                             sound_sample(int16_t(le16(in + 4)), int16_t(le16(in + 6))),
+                             sound_sample(int16_t(le16(in + 8)), int16_t(le16(in + 10))),
+                             sound_sample(int16_t(le16(in + 12)), int16_t(le16(in + 14)))};
+      sound_pack(s, out);
+      out += group_bytes;
+      produced += 4;
+    }
+    for (; at < want; at += group_input_bytes) {
       uint16_t s[4];
       for (int k = 0; k < 4; ++k) {
         const uint64_t i = at + uint64_t(k) * 4;
