@@ -70,6 +70,15 @@ class manager_test : public page_test {
 
   std::string message() const { return h->page() == page_information ? info_message : ""; }
 
+  // Whether the message shown breaks into the Information page's three
+  // lines without losing a word.
+  static bool message_fits() {
+    const int lines = info_break_lines();
+    std::string joined;
+    for (int l = 0; l < lines; ++l) joined += info_lines[l];
+    return lines >= 1 && joined == info_message;
+  }
+
   // Exit on the Information page.
   void dismiss() {
     ASSERT_EQ(h->page(), page_information);

@@ -116,7 +116,7 @@ TEST_F(picture_manager_test, refused_files_are_explained_and_store_nothing) {
     ASSERT_TRUE(click_name(false, r.file));
     h->tick(2);
     EXPECT_EQ(message(), r.message);
-    EXPECT_GE(info_break_lines(), 1);
+    EXPECT_TRUE(message_fits());
     dismiss();
     EXPECT_EQ(h->page(), page_pictures);
     EXPECT_EQ(stored_files(), files);

@@ -170,6 +170,7 @@ TEST_F(select_file_test, a_full_store_is_reported_and_browsing_goes_on) {
   fill_store(0);
   ASSERT_TRUE(click_name(true, "Sounds"));
   EXPECT_EQ(message(), "Error - Storage full! Delete some files and try again.");
+  EXPECT_TRUE(message_fits());
   EXPECT_EQ(fs_find("SelectFileLastPath"), -1);
   dismiss();
   EXPECT_EQ(h->page(), page_select_file);

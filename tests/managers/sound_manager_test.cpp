@@ -234,7 +234,7 @@ TEST_F(sound_manager_test, create_refuses_with_a_message_and_stores_nothing) {
       EXPECT_EQ(h->messages()[0].caption, "Message");
     }
     // Every message fits the Information page's three lines.
-    EXPECT_GE(info_break_lines(), 1);
+    EXPECT_TRUE(message_fits());
     EXPECT_EQ(h->messages().size(), r.boxed ? 1u : 0u);
     dismiss();
     EXPECT_EQ(h->page(), page_sounds);
