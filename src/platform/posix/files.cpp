@@ -65,14 +65,14 @@ const mapping mappings[] = {
     {"c:/", drive_root_target},
 };
 
-bool wildcard_match(const char* pattern, const char* name) {
+bool wildcard_match_plain(const char* pattern, const char* name) {
   // Case-insensitive '*' and '?' matching, as the Windows listing does.
   while (*pattern) {
     if (*pattern == '*') {
       while (*pattern == '*') ++pattern;
       if (!*pattern) return true;
       for (const char* n = name; *n; ++n)
-        if (wildcard_match(pattern, n)) return true;
+        if (wildcard_match_plain(pattern, n)) return true;
       return false;
     }
     if (!*name) return false;
@@ -84,6 +84,16 @@ bool wildcard_match(const char* pattern, const char* name) {
     ++name;
   }
   return *name == 0;
+}
+
+// The Windows listing lets a pattern ending in ".*" also match names without
+// any dot, so "*.*" lists every entry of a folder, "Music" as well.
+bool wildcard_match(const char* pattern, const char* name) {
+  if (wildcard_match_plain(pattern, name)) return true;
+  const size_t n = std::strlen(pattern);
+  if (n < 2 || pattern[n - 2] != '.' || pattern[n - 1] != '*' || std::strchr(name, '.')) return false;
+  const std::string stem(pattern, n - 2);
+  return wildcard_match_plain(stem.c_str(), name);
 }
 
 std::string parent_of(const std::string& host) {
