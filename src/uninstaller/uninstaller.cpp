@@ -25,7 +25,7 @@ const plat_dialog_control main_controls[] = {
 
 const plat_dialog_control about_controls[] = {
     {plat_control_kind::icon, 0, "", 11, 17, 21, 20},
-    {plat_control_kind::text, 0, uninstall_about_text, 40, 10, 119, 8},
+    {plat_control_kind::text, 0, uninstall_about_text, 40, 10, 135, 8},
     {plat_control_kind::default_button, plat_id_ok, "OK", 178, 7, 50, 14},
 };
 

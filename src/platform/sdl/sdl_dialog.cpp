@@ -1,8 +1,9 @@
 // The desktop form of the dialogs: each dialog is an SDL2 window drawn with
-// the renderer, its texts set in DejaVu Sans through SDL2_ttf, laid out in
-// dialog units of an 8-point dialog font (a unit is 1.5 pixels across and
-// 1.625 pixels down). Message boxes are dialogs of the same kind, so they
-// need nothing from the display server but a window.
+// the renderer, its texts set in DejaVu Sans through SDL2_ttf. Dialog units
+// come from that font as they come from a dialog's font on Windows: a
+// quarter of its average letter width across, an eighth of its height down,
+// so texts keep the room the layout gave them. Message boxes are dialogs of
+// the same kind, so they need nothing from the display server but a window.
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <png.h>
@@ -32,8 +33,12 @@ constexpr int frame = 4;       // the sizing border of a pop-up without caption
 const SDL_Color ink{0, 0, 0, 255};
 const SDL_Color face{0xF0, 0xF0, 0xF0, 255};
 
-int px_x(int dlu) { return (dlu * 3 + 1) / 2; }
-int px_y(int dlu) { return (dlu * 13 + 4) / 8; }
+// The font's base units in pixels (an 8-point dialog font: about 6 by 13).
+int base_x = 6;
+int base_y = 13;
+
+int px_x(int dlu) { return (dlu * base_x + 2) / 4; }
+int px_y(int dlu) { return (dlu * base_y + 4) / 8; }
 
 struct window_state {
   SDL_Window* window = nullptr;
@@ -461,6 +466,9 @@ bool sdl_dialog_start(std::string& error) {
     error = "the dialog font DejaVu Sans is not installed";
     return false;
   }
+  // Ctrl+C and a termination signal end the program as they end any
+  // other, instead of arriving as a request to close the window.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
     error = SDL_GetError();
     return false;
@@ -478,6 +486,14 @@ bool sdl_dialog_start(std::string& error) {
     error = std::string("the dialog font cannot be used: ") + TTF_GetError();
     SDL_Quit();
     return false;
+  }
+  {
+    int w = 0, h = 0;
+    const char* letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    if (TTF_SizeUTF8(font(font_size), letters, &w, &h) == 0 && w > 0) {
+      base_x = (w / 26 + 1) / 2;
+      base_y = TTF_FontHeight(font(font_size));
+    }
   }
   s.timer_event = SDL_RegisterEvents(1);
   s.wait = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
@@ -582,7 +598,9 @@ int sdl_dialog_modal(const plat_dialog_template& dialog) {
       continue;
     }
     if (e.type == SDL_QUIT) {
-      // Closing the box's window ends only the box.
+      // The program is asked to end: the box ends, and the main dialog
+      // hears the request too.
+      SDL_PushEvent(&e);
       result = plat_id_cancel;
       break;
     }
@@ -605,9 +623,9 @@ void sdl_dialog_message(const char* caption, const char* text) {
   int text_w = 0;
   for (const std::string& line : lines) text_w = std::max(text_w, text_width(f, line));
   const int line_h = f ? TTF_FontLineSkip(f) : 13;
-  // Back to dialog units (1.5 px across, 1.625 px down), rounded up.
-  const int text_du_w = (text_w * 2 + 2) / 3 + 2;
-  const int text_du_h = (int(lines.size()) * line_h * 8 + 12) / 13 + 1;
+  // Back to dialog units, rounded up.
+  const int text_du_w = (text_w * 4 + base_x - 1) / base_x + 2;
+  const int text_du_h = (int(lines.size()) * line_h * 8 + base_y - 1) / base_y + 1;
   const int width = std::max(text_du_w + 24, 120);
   const int height = text_du_h + 14 + 14 + 10;
   plat_dialog_control controls[2];
