@@ -130,8 +130,10 @@ void install() {
   copy_installation_files();
 
   // A Windows PC always has its public desktop; a Linux account may have
-  // no desktop folder yet (a fresh account, a server), so it is made first.
-  finish_make_folders(finish_desktop_shortcut);
+  // no desktop folder yet (a fresh account, a server), so it is made first,
+  // as the one folder the desktop is (not folder by folder from the drive's
+  // root, whose "c:\Users" is no folder of the user's).
+  plat_create_folder(finish_desktop_folder);
   char shortcut[path_size];
   join(shortcut, finish_program_folder, plat_name_shortcut);
   if (!plat_copy_file(shortcut, finish_desktop_shortcut)) {
@@ -144,7 +146,7 @@ void install() {
   if (*plat_folder_menu) {
     char menu_entry[path_size];
     join(menu_entry, plat_folder_menu, plat_name_shortcut);
-    if (finish_make_folders(menu_entry)) plat_copy_file(shortcut, menu_entry);
+    if (plat_create_folder(plat_folder_menu)) plat_copy_file(shortcut, menu_entry);
   }
   // Windows is told here that file associations changed; Linux desktops
   // watch their folders and need no word.

@@ -11,6 +11,7 @@
 constexpr const char* finish_title = "QuorvanAssistantFinishInstall";
 constexpr const char* finish_program_folder = "c:\\Program Files\\Tessaly Workshop\\Quorvan Assistant\\";
 constexpr const char* finish_data_folder = "c:\\ProgramData\\Tessaly Workshop\\Quorvan Assistant\\";
+constexpr const char* finish_desktop_folder = "c:\\Users\\Public\\Desktop\\";
 constexpr const char* finish_desktop_shortcut = "c:\\Users\\Public\\Desktop\\" PLAT_NAME_SHORTCUT;
 constexpr const char* finish_uninstall_key = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\QuorvanAssistant";
 constexpr const char* finish_install_location = "C:\\Program Files\\Tessaly Workshop\\Quorvan Assistant";

@@ -139,7 +139,13 @@ TEST_F(programs, DesktopEntryStartsTheInstalledAssistantOfTheUser) {
   fs::create_directories(home);
   const std::string env = "-u QUORVAN_ROOT HOME=" + quote(home) + " XDG_DATA_HOME=" + quote(share) +
                           " XDG_DESKTOP_DIR=" + quote(home / "Desktop");
+  // Only the user's folders are touched: no "c:\Users" at the file system's root.
+  const bool had_users = fs::exists("/Users");
   ASSERT_EQ(start(env, root / "setup", root / "setup" / plat_name_finisher, "--headless"), 0) << err;
+  EXPECT_EQ(fs::exists("/Users"), had_users);
+  EXPECT_EQ(names(home), (std::set<std::string>{"Desktop", "share"}));
+  EXPECT_EQ(names(share), (std::set<std::string>{"applications", "quorvan"}));
+  EXPECT_EQ(names(share / "quorvan" / "ProgramData"), (std::set<std::string>{"Tessaly Workshop"}));
   const fs::path installed = share / "quorvan" / "Program Files" / "Tessaly Workshop" / "Quorvan Assistant";
   EXPECT_TRUE(fs::exists(installed / plat_name_assistant));
   EXPECT_TRUE(fs::exists(share / "applications" / plat_name_shortcut));
