@@ -317,6 +317,10 @@ std::string reg_format(const reg_tree& tree) {
       } else {
         line = "\"";
         for (char c : v.name) {
+          if (c == '\n') {
+            line += "\\n";  // a name may hold a line break, the line may not
+            continue;
+          }
           if (c == '"' || c == '\\') line += '\\';
           line += c;
         }

@@ -94,6 +94,7 @@ TEST_F(registry, ValuesComeBackWithTheirTypeAndBytes) {
       {"Blob", plat_reg_binary, {0, 0xFF, 0x10}, "\"Blob\"=hex:00,ff,10"},
       {"Expand", plat_reg_expand_sz, utf16("%PATH%", true), nullptr},
       {"", plat_reg_sz, utf16("default", false), "@=\"default\""},
+      {"Two\nlines", plat_reg_dword, {2, 0, 0, 0}, "\"Two\\nlines\"=dword:00000002"},
   };
   for (const row& r : rows)
     ASSERT_EQ(plat_reg_set_value(key, r.name, r.type, r.data.data(), uint32_t(r.data.size())), plat_reg_ok) << r.name;
