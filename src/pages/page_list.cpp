@@ -12,10 +12,13 @@
 #include "pages/light_effect_manager.h"
 #include "pages/main_page.h"
 #include "pages/new_project.h"
+#include "pages/picture_manager.h"
 #include "pages/project_manager.h"
 #include "pages/select_button.h"
+#include "pages/select_file.h"
 #include "pages/select_text.h"
 #include "pages/setup.h"
+#include "pages/sound_manager.h"
 
 namespace {
 // The first tick applies the setup's driver option, as the Setup page does
@@ -36,6 +39,9 @@ void pages_register_all() {
   select_text_reset();
   select_button_reset();
   setup_reset();
+  select_file_reset();
+  sound_manager_reset();
+  picture_manager_reset();
   light_page_reset();
   ftdi_usb.Reset();
   project_module_reset();
@@ -59,6 +65,12 @@ void pages_register_all() {
   page_register(page_numeric, {numeric_init, numeric_tick, numeric_click, numeric_draw,
                                &numeric_ready});
   page_register(page_setup, {setup_init, setup_tick, setup_click, setup_draw, &setup_ready});
+  page_register(page_select_file, {select_file_init, nullptr, select_file_click, select_file_draw,
+                                   &select_file_ready});
+  page_register(page_sounds, {sound_page_init, sound_page_tick, sound_page_click, sound_page_draw,
+                              &sound_page_ready});
+  page_register(page_pictures, {picture_page_init, picture_page_tick, picture_page_click,
+                                picture_page_draw, &picture_page_ready});
   page_register(page_light_effects, {light_page_init, light_page_tick, light_page_click,
                                     light_page_draw, &light_page_ready});
   page_register(page_project_manager, {project_manager_page_init, nullptr, project_manager_page_click,

@@ -1,4 +1,397 @@
-// Placeholder until the Sound Manager lands.
 #include "pages/sound_manager.h"
 
+#include <cstring>
+
+#include "app/pages.h"
+#include "base/input.h"
+#include "base/text.h"
+#include "display/gfx.h"
+#include "media/sound.h"
+#include "media/store.h"
+#include "pages/information.h"
+#include "pages/keyboard.h"
+#include "pages/select_file.h"
+#include "storage/fs.h"
+
+char sound_name[sound_name_size];
 uint8_t sound_mode = 0;
+sound_source_row sound_sources[sound_source_count];
+sound_list_row sound_rows[sound_row_count];
+uint16_t sound_list_page = 0;
+uint16_t sound_count = 0;
+int16_t sound_selected_row = -1;
+uint8_t sound_file_waiting = 0;
+button_rec sound_buttons[sound_button_count];
+field_rec sound_fields[sound_field_count];
+bool sound_page_ready = false;
+
+namespace {
+
+enum {
+  sm_background,
+  sm_back,
+  sm_list_frame,
+  sm_next,
+  sm_previous,
+  sm_single,
+  sm_three_parts,
+  sm_name,
+  sm_create,
+};
+enum {
+  sm_title,
+  sm_format,
+  sm_rate,
+  sm_resolution,
+  sm_channels,
+  sm_name_text,
+  sm_files,
+  sm_computer,
+  sm_name_label,
+};
+
+const char keyboard_title[] = "Sound File Name";
+constexpr int list_size = sound_source_count * sound_base_size + 8;
+
+void show(const char* text) {
+  info_show(text);
+  info_return_page = page_sounds;
+  current_page = page_information;
+}
+
+const char* message_for(uint8_t result) {
+  switch (result) {
+    case wav_cannot_open: return "Error Opening File!";
+    case wav_not_pcm: return "Error - Format not PCM!";
+    case wav_not_44100: return "Error - Sample Rate not 44.1kHz!";
+    case wav_not_16_bits: return "Error - Resolution not 16 Bits per Sample!";
+    case wav_not_mono: return "Error - Number of Channels not one(mono)!";
+    case wav_no_data: return "Error - WAV sound data must begin within the first 1024 bytes!";
+    case wav_too_long: return "Error - Sound too long! All parts together may last about 76 seconds.";
+    default: return "Error - A source file changed while it was read!";
+  }
+}
+
+bool is_sound(int index) {
+  char category[fs_name_size];
+  if (fs_field(index, 2, category) == 0) return false;
+  return text_compare(category, "Sound", 32) == 0;
+}
+
+void rebuild_list() {
+  for (sound_list_row& row : sound_rows) row.used = 0;
+  sound_count = 0;
+  const uint32_t skip = uint32_t(sound_row_count) * sound_list_page;
+  int next = 0;
+  for (int i = 0; i < int(fs_header.file_count) && i < fs_max_files; ++i) {
+    if (!is_sound(i)) continue;
+    const uint32_t position = sound_count++;
+    if (position < skip || next >= sound_row_count) continue;
+    fs_field(i, 0, sound_rows[next].name);
+    sound_rows[next].used = 1;
+    ++next;
+  }
+}
+
+void draw_list() {
+  widget_draw_button(&sound_buttons[sm_list_frame]);
+  // The list's heading lies on its frame and goes back on top of it.
+  widget_draw_field(&sound_fields[sm_files], "Sound Files");
+  widget_draw_field(&sound_fields[sm_computer], "on this computer");
+  for (const sound_list_row& row : sound_rows) {
+    if (!row.used) continue;
+    draw_colour = 0;
+    gfx_text(0, 65, row.delete_button.y, row.name, 210, 0);
+    widget_draw_button(&row.delete_button);
+  }
+  widget_draw_button(&sound_buttons[sm_name]);
+  widget_draw_field(&sound_fields[sm_name_text], sound_name);
+  if (sound_count > uint32_t(sound_row_count) * (sound_list_page + 1u))
+    widget_draw_button(&sound_buttons[sm_next]);
+  if (sound_list_page > 0) widget_draw_button(&sound_buttons[sm_previous]);
+}
+
+void set_mode_pictures() {
+  sound_buttons[sm_single].picture = sound_mode == 1 ? 6 : 5;
+  sound_buttons[sm_three_parts].picture = sound_mode == 2 ? 4 : 3;
+}
+
+void draw_mode_buttons() {
+  set_mode_pictures();
+  widget_draw_button(&sound_buttons[sm_single]);
+  widget_draw_button(&sound_buttons[sm_three_parts]);
+}
+
+void draw_sources() {
+  draw_colour = 0xFFFF;
+  gfx_fill(350, 130, 450, 380);
+  for (const sound_source_row& row : sound_sources) {
+    if (!row.visible) break;
+    widget_draw_button(&row.button);
+    draw_colour = 0;
+    gfx_text(0, 361, uint16_t(row.button.y + 2), row.label, 120, 0);
+    draw_colour = 0xFFFF;
+    gfx_text(0, 491, uint16_t(row.button.y + 2), row.base_name, 120, 0);
+  }
+}
+
+void draw_name() {
+  widget_draw_button(&sound_buttons[sm_name]);
+  widget_draw_field(&sound_fields[sm_name_text], sound_name);
+}
+
+void choose_mode(uint8_t mode) {
+  sound_mode = mode;
+  draw_mode_buttons();
+  for (sound_source_row& row : sound_sources) {
+    row.visible = 0;
+    row.base_name[0] = 0;
+    row.label[0] = 0;
+  }
+  sound_folder[0] = 0;
+  static const char* const labels[2][sound_source_count] = {{"Single", nullptr, nullptr},
+                                                            {"Start", "Looping", "Stop"}};
+  for (int r = 0; r < sound_source_count; ++r) {
+    const char* label = labels[mode == 2 ? 1 : 0][r];
+    if (!label) break;
+    sound_sources[r].visible = 1;
+    text_copy(label, sound_sources[r].label, sound_label_size);
+  }
+  draw_sources();
+}
+
+// The answer of the Select File page for the selected source row.
+void take_chosen_file() {
+  const int length = text_length(select_file_path);
+  const int end = length - 4;  // the path without its ".wav"
+  if (end < 2) return;
+  int p = -1;
+  for (int i = end; i >= 2; --i)
+    if (select_file_path[i] == '\\') {
+      p = i;
+      break;
+    }
+  if (p < 0) return;
+  if (sound_folder[0] == 0) {
+    const int n = p < sound_folder_size - 1 ? p : sound_folder_size - 1;
+    std::memcpy(sound_folder, select_file_path, size_t(n));
+    sound_folder[n] = 0;
+  } else if (text_length(sound_folder) != p || std::memcmp(sound_folder, select_file_path, size_t(p)) != 0) {
+    show("Error - All soure files must be in same directory!");
+    return;
+  }
+  if (sound_selected_row < 0 || sound_selected_row >= sound_source_count) return;
+  char* base = sound_sources[sound_selected_row].base_name;
+  int n = 0;
+  for (int i = p + 1; i < end && n < sound_base_size - 1; ++i) base[n++] = select_file_path[i];
+  base[n] = 0;
+}
+
+void take_typed_name() {
+  if (kb_result != 1) return;
+  kb_result = 0;
+  if (text_compare(kb_title, keyboard_title, 32) == 0) {
+    const int n = text_length(kb_text);
+    if (n < kb_text_size - 1) {
+      kb_text[n] = '~';
+      kb_text[n + 1] = 0;
+    }
+  }
+  if (fs_find(kb_text) < 0) {
+    text_copy(kb_text, sound_name, sound_name_size);
+    draw_name();
+  } else {
+    show("Select a different file name - Name already in use");
+  }
+}
+
+void create() {
+  if (sound_name[0] == 0) {
+    show("Error - Must enter a Quorvan Sound Name!");
+    return;
+  }
+  fs_run();
+  if (fs_find(sound_name) >= 0) {
+    show("Error - File Name Already Used!");
+    return;
+  }
+  char list[list_size] = "";
+  int filled = 0;
+  for (int r = 0; r < sound_source_count; ++r) {
+    const sound_source_row& row = sound_sources[r];
+    if (!row.visible) break;
+    if (r > 0) std::strcat(list, "+");
+    std::strncat(list, row.base_name, sound_base_size - 1);
+    if (row.base_name[0]) ++filled;
+  }
+  if (sound_mode == 0 || (sound_mode == 1 && filled != 1) || (sound_mode == 2 && filled != 3)) {
+    show("Error - Source Files not Selected!");
+    return;
+  }
+  sound_build(list);
+  rebuild_list();
+  draw_list();
+}
+
+}  // namespace
+
+void sound_build(const char* list) {
+  uint32_t parts = 0;
+  const uint8_t r = sound_make(list, sound_name, &parts);
+  if (r != wav_ok) {
+    show(message_for(r));
+    return;
+  }
+  // A "+" inside a file name splits it into names of their own; a sound
+  // whose parts do not match its mode would not play on a controller.
+  if (parts != (sound_mode == 2 ? 3u : 1u)) {
+    sound_buffer_length = 0;
+    show("Error - Source file names must not contain a + sign!");
+    return;
+  }
+  if (media_store(sound_buffer, sound_buffer_length) != fs_ok) show(media_store_full_message);
+  sound_buffer_length = 0;
+}
+
+void sound_page_init() {
+  layout_use("QA SoundManager");
+  for (int i = 0; i < sound_button_count; ++i) layout_button(&sound_buttons[i], i);
+  for (int i = 0; i < sound_field_count; ++i) layout_field(&sound_fields[i], i);
+  for (int r = 0; r < sound_row_count; ++r) {
+    button_rec& b = sound_rows[r].delete_button;
+    b.x = 281;
+    b.y = uint16_t(112 + 21 * r);
+    b.width = 40;
+    b.height = 21;
+    b.source = 1;
+    b.picture = 30;
+  }
+  for (int r = 0; r < sound_source_count; ++r) {
+    button_rec& b = sound_sources[r].button;
+    b.x = 355;
+    b.y = uint16_t(130 + 23 * r);
+    b.width = 420;
+    b.height = 21;
+    b.source = 0;
+    b.picture = 9;
+  }
+  set_mode_pictures();
+  rebuild_list();
+  sound_page_ready = true;
+}
+
+void sound_page_draw(int full) {
+  if (full == 1) sound_list_page = 0;
+  if (!sound_page_ready || full == 1) sound_page_init();
+  draw_colour = 0xFFFF;
+  gfx_fill(0, 0, frame_width, frame_height);
+  widget_draw_button(&sound_buttons[sm_background]);
+  widget_draw_field(&sound_fields[sm_title], "Sound Manager");
+  for (int b : {sm_back, sm_list_frame, sm_single, sm_three_parts, sm_name, sm_create})
+    widget_draw_button(&sound_buttons[b]);
+  widget_draw_field(&sound_fields[sm_format], "Sound Format: WAV");
+  widget_draw_field(&sound_fields[sm_rate], "Sample Rate: 44.1kHz");
+  widget_draw_field(&sound_fields[sm_resolution], "Resolution: 16 Bits");
+  widget_draw_field(&sound_fields[sm_channels], "Channels: Single");
+  widget_draw_field(&sound_fields[sm_files], "Sound Files");
+  widget_draw_field(&sound_fields[sm_computer], "on this computer");
+  widget_draw_field(&sound_fields[sm_name_label], "Sound File Name");
+  draw_list();
+  draw_sources();
+  draw_mode_buttons();
+}
+
+void sound_page_tick() {
+  if (kb_pending) {
+    kb_pending = false;
+    take_typed_name();
+    draw_sources();
+    draw_mode_buttons();
+  }
+  if (sound_file_waiting) {
+    sound_file_waiting = 0;
+    if (select_file_cancelled != 1) take_chosen_file();
+    draw_sources();
+    draw_mode_buttons();
+    draw_name();
+  }
+}
+
+void sound_page_click() {
+  if (mouse_event != mouse_pressed) return;
+  for (sound_list_row& row : sound_rows) {
+    if (!row.used || !widget_hit(&row.delete_button)) continue;
+    row.used = 0;
+    fs_run();
+    const int16_t index = fs_find(row.name);
+    if (index >= 0) {
+      fs_delete(index);
+      fs_run();
+    }
+    rebuild_list();
+    draw_list();
+    return;
+  }
+  for (int r = 0; r < sound_source_count; ++r) {
+    if (!sound_sources[r].visible || !widget_hit(&sound_sources[r].button)) continue;
+    sound_selected_row = int16_t(r);
+    text_copy(".wav", select_file_filter, select_file_filter_size);
+    select_file_return_page = page_sounds;
+    sound_file_waiting = 1;
+    current_page = page_select_file;
+    return;
+  }
+  if (widget_hit(&sound_buttons[sm_name])) {
+    text_copy(keyboard_title, kb_title, kb_title_size);
+    kb_min_length = 2;
+    kb_max_length = 23;
+    kb_return_page = page_sounds;
+    kb_pending = true;
+    current_page = page_keyboard;
+    return;
+  }
+  if (widget_hit(&sound_buttons[sm_single])) {
+    choose_mode(1);
+    return;
+  }
+  if (widget_hit(&sound_buttons[sm_three_parts])) {
+    choose_mode(2);
+    return;
+  }
+  if (widget_hit(&sound_buttons[sm_create])) {
+    create();
+    return;
+  }
+  if (widget_hit(&sound_buttons[sm_next])) {
+    if (sound_count > uint32_t(sound_row_count) * (sound_list_page + 1u)) {
+      ++sound_list_page;
+      rebuild_list();
+      draw_list();
+    }
+    return;
+  }
+  if (widget_hit(&sound_buttons[sm_previous])) {
+    if (sound_list_page > 0) {
+      --sound_list_page;
+      rebuild_list();
+      draw_list();
+    }
+    return;
+  }
+  if (widget_hit(&sound_buttons[sm_back])) current_page = page_main;
+}
+
+void sound_manager_reset() {
+  sound_name[0] = 0;
+  sound_mode = 0;
+  for (sound_source_row& row : sound_sources) row = sound_source_row{};
+  for (sound_list_row& row : sound_rows) row = sound_list_row{};
+  sound_list_page = 0;
+  sound_count = 0;
+  sound_selected_row = -1;
+  sound_file_waiting = 0;
+  for (auto& b : sound_buttons) b = button_rec{};
+  for (auto& f : sound_fields) f = field_rec{};
+  sound_media_reset();
+  sound_page_ready = false;
+}

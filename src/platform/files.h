@@ -34,16 +34,23 @@ struct plat_dir_entry {
 };
 
 // Entries of the folder of `win_pattern` whose names match its last part
-// ("*" and "?" wildcards, case-insensitive), in the order the system returns
-// them, "." and ".." included when they match.
+// ("*" and "?" wildcards, case-insensitive; a name without a dot also
+// matches as if it ended in one, so "*.*" lists every entry), in the order
+// the system returns them, "." and ".." included when they match.
 std::vector<plat_dir_entry> plat_list(const char* win_pattern);
 
 // Attribute bits of a path; 0xFFFFFFFF when it does not exist.
 uint32_t plat_attributes(const char* win_path);
 bool plat_delete_file(const char* win_path);
+// Copies a file, replacing the target; the target appears whole or not at
+// all, with the source's permissions. A folder is not copied.
 bool plat_copy_file(const char* from_win_path, const char* to_win_path);
 bool plat_create_folder(const char* win_path);  // also creates missing parents
 bool plat_remove_folder(const char* win_path);  // empty folders only
+// The system's error number of the calling thread's last failed delete,
+// copy, folder operation or current-folder query (errno here; the Windows
+// build reports its own numbers).
+int plat_last_error();
 
 // Free space on the drive of `win_path` in MiB; false when the query fails.
 bool plat_disk_free_mib(const char* win_path, uint64_t& mib);
@@ -54,3 +61,8 @@ void plat_disk_free_fake_clear();
 
 // The current folder as a Windows-style path ("c:\...").
 std::string plat_current_folder();
+// The current folder into `buffer` of `size` bytes: its length when it fits,
+// the size it needs (with the terminator) when it does not, 0 when it cannot
+// be read (then plat_last_error tells why). Below QUORVAN_ROOT a folder
+// outside the sandboxed drive cannot be read.
+size_t plat_get_current_folder(char* buffer, size_t size);

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,9 @@ constexpr uint32_t page_a = page_select_file, page_b = page_sounds;
 class two_pages : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The harness registers the real pages; the recording pages take the
+    // places of two of them afterwards.
+    h = std::make_unique<harness>();
     saved_a = page_lookup(page_a);
     saved_b = page_lookup(page_b);
     page_ops a;
@@ -147,37 +151,37 @@ class two_pages : public ::testing::Test {
   void TearDown() override {
     page_register(page_a, saved_a);
     page_register(page_b, saved_b);
+    h.reset();
   }
   page_ops saved_a, saved_b;
+  std::unique_ptr<harness> h;
 };
 }  // namespace
 
 TEST_F(two_pages, SwitchFromAClickIsDrawnNextTickAndTicksAfter) {
-  harness h;
   current_page = page_a;
-  h.tick();
-  h.tick();
+  h->tick();
+  h->tick();
   log_calls.clear();
-  h.press(10, 10);
+  h->press(10, 10);
   // The tick after the press runs the click, which switches; the same tick's
   // page step finds a new current page and draws it in full, without a tick.
-  h.tick();
+  h->tick();
   EXPECT_EQ(log_calls, (std::vector<std::string>{"a.press", "b.draw"}));
   log_calls.clear();
-  h.tick();  // its tick runs from the tick after
+  h->tick();  // its tick runs from the tick after
   EXPECT_EQ(log_calls, (std::vector<std::string>{"b.tick"}));
 }
 
 TEST_F(two_pages, PressAndReleaseInOneTickActOnTheReleaseOnly) {
-  harness h;
   current_page = page_a;
-  h.tick(2);
+  h->tick(2);
   log_calls.clear();
-  h.press(10, 10);
-  h.release();
-  h.tick();
+  h->press(10, 10);
+  h->release();
+  h->tick();
   EXPECT_EQ(log_calls, (std::vector<std::string>{"a.other", "a.tick"}));
-  EXPECT_EQ(h.page(), page_a);
+  EXPECT_EQ(h->page(), page_a);
 }
 
 TEST(Refresh, DrawnFrameIsPresentedAtMostEveryHundredMs) {

@@ -53,26 +53,29 @@ struct mapping {
   std::string (*target)();
 };
 
+std::string menu_target() { return data_home() + "/applications/"; }
 std::string program_data_target() { return data_home() + "/quorvan/ProgramData/"; }
 std::string program_files_target() { return data_home() + "/quorvan/Program Files/"; }
 std::string desktop_target() { return desktop_folder() + "/"; }
 std::string drive_root_target() { return "/"; }
 
 const mapping mappings[] = {
+    // The all-users Start menu is the user's applications menu folder.
+    {"c:/programdata/microsoft/windows/start menu/programs/", menu_target},
     {"c:/programdata/", program_data_target},
     {"c:/program files/", program_files_target},
     {"c:/users/public/desktop/", desktop_target},
     {"c:/", drive_root_target},
 };
 
-bool wildcard_match(const char* pattern, const char* name) {
+bool wildcard_match_plain(const char* pattern, const char* name) {
   // Case-insensitive '*' and '?' matching, as the Windows listing does.
   while (*pattern) {
     if (*pattern == '*') {
       while (*pattern == '*') ++pattern;
       if (!*pattern) return true;
       for (const char* n = name; *n; ++n)
-        if (wildcard_match(pattern, n)) return true;
+        if (wildcard_match_plain(pattern, n)) return true;
       return false;
     }
     if (!*name) return false;
@@ -84,6 +87,16 @@ bool wildcard_match(const char* pattern, const char* name) {
     ++name;
   }
   return *name == 0;
+}
+
+// A name without a dot also matches as if it ended in one, as the Windows
+// listing has it: "*.*" lists every entry and "*." the names without an
+// extension (the programs of a Linux installation have none).
+bool wildcard_match(const char* pattern, const char* name) {
+  if (wildcard_match_plain(pattern, name)) return true;
+  if (std::strchr(name, '.')) return false;
+  const std::string dotted = std::string(name) + ".";
+  return wildcard_match_plain(pattern, dotted.c_str());
 }
 
 std::string parent_of(const std::string& host) {
@@ -100,6 +113,14 @@ bool make_folders(const std::string& host) {
   const std::string parent = parent_of(host);
   if (parent != host && !make_folders(parent)) return false;
   return ::mkdir(host.c_str(), 0755) == 0 || errno == EEXIST;
+}
+
+// The system's error number of this thread's last failed file operation.
+thread_local int last_error = 0;
+
+bool failed(int error) {
+  last_error = error;
+  return false;
 }
 
 int64_t fake_free_mib = 0;
@@ -227,33 +248,78 @@ uint32_t plat_attributes(const char* win_path) {
   return a;
 }
 
-bool plat_delete_file(const char* win_path) { return ::unlink(plat_host_path(win_path).c_str()) == 0; }
-
-bool plat_copy_file(const char* from_win_path, const char* to_win_path) {
-  std::FILE* in = plat_fopen(from_win_path, "rb");
-  if (!in) return false;
-  std::FILE* out = plat_fopen(to_win_path, "wb");
-  if (!out) {
-    std::fclose(in);
-    return false;
-  }
-  char buffer[65536];
-  bool ok = true;
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
-    if (std::fwrite(buffer, 1, n, out) != n) {
-      ok = false;
-      break;
-    }
-  if (std::ferror(in)) ok = false;
-  std::fclose(in);
-  if (std::fclose(out) != 0) ok = false;
-  return ok;
+bool plat_delete_file(const char* win_path) {
+  return ::unlink(plat_host_path(win_path).c_str()) == 0 || failed(errno);
 }
 
-bool plat_create_folder(const char* win_path) { return make_folders(plat_host_path(win_path)); }
+// The copy goes to a temporary file beside the target and is renamed over
+// it, so a replaced file is never seen half written and a running program
+// being replaced keeps its old file. The copy keeps the source's permission
+// bits (a copied program stays executable).
+bool plat_copy_file(const char* from_win_path, const char* to_win_path) {
+  const std::string from = plat_host_path(from_win_path);
+  const std::string to = plat_host_path(to_win_path);
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return failed(errno);
+  struct stat st {};
+  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int e = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    ::close(in);
+    return failed(e ? e : EINVAL);
+  }
+  std::string temp = to + ".copying-XXXXXX";
+  std::vector<char> name(temp.begin(), temp.end());
+  name.push_back(0);
+  const int out = ::mkstemp(name.data());
+  if (out < 0) {
+    const int e = errno;
+    ::close(in);
+    return failed(e);
+  }
+  ::fchmod(out, st.st_mode & 07777);
+  int err = 0;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(in, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+      break;
+    }
+    ssize_t done = 0;
+    while (done < n) {
+      const ssize_t w = ::write(out, buffer + done, size_t(n - done));
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        err = errno;
+        break;
+      }
+      done += w;
+    }
+    if (err) break;
+  }
+  ::close(in);
+  if (::close(out) != 0 && !err) err = errno;
+  if (!err && ::rename(name.data(), to.c_str()) != 0) err = errno;
+  if (err) {
+    ::unlink(name.data());
+    return failed(err);
+  }
+  return true;
+}
 
-bool plat_remove_folder(const char* win_path) { return ::rmdir(plat_host_path(win_path).c_str()) == 0; }
+bool plat_create_folder(const char* win_path) {
+  errno = 0;
+  if (make_folders(plat_host_path(win_path))) return true;
+  return failed(errno ? errno : EEXIST);  // a file where the folder should be
+}
+
+bool plat_remove_folder(const char* win_path) {
+  return ::rmdir(plat_host_path(win_path).c_str()) == 0 || failed(errno);
+}
+
+int plat_last_error() { return last_error; }
 
 bool plat_disk_free_mib(const char* win_path, uint64_t& mib) {
   if (fake_free_on) {
@@ -279,18 +345,41 @@ void plat_disk_free_fake(int64_t mib) {
 
 void plat_disk_free_fake_clear() { fake_free_on = false; }
 
-std::string plat_current_folder() {
+namespace {
+// The current folder as a Windows-style path; false when it cannot be read.
+// `inside_root`: below QUORVAN_ROOT, a folder outside the sandboxed drive has
+// no Windows-style name, and that is a failure rather than a wrong folder.
+bool current_folder(std::string& win, bool inside_root) {
   char buffer[4096];
-  if (!::getcwd(buffer, sizeof buffer)) return "c:\\";
+  if (!::getcwd(buffer, sizeof buffer)) return failed(errno);
   std::string host(buffer);
   std::string rest = host;
   const char* root = std::getenv("QUORVAN_ROOT");
   if (root && *root) {
     const std::string drive_root = std::string(root) + "/c";
-    if (host.compare(0, drive_root.size(), drive_root) == 0) rest = host.substr(drive_root.size());
+    const bool below = host.compare(0, drive_root.size(), drive_root) == 0 &&
+                       (host.size() == drive_root.size() || host[drive_root.size()] == '/');
+    if (below)
+      rest = host.substr(drive_root.size());
+    else if (inside_root)
+      return failed(ENOENT);
   }
-  std::string win = "c:";
+  win = "c:";
   for (char c : rest) win += c == '/' ? '\\' : c;
   if (win == "c:") win += '\\';
-  return win;
+  return true;
+}
+}  // namespace
+
+std::string plat_current_folder() {
+  std::string win;
+  return current_folder(win, false) ? win : std::string("c:\\");
+}
+
+size_t plat_get_current_folder(char* buffer, size_t size) {
+  std::string win;
+  if (!current_folder(win, true)) return 0;
+  if (win.size() + 1 > size) return win.size() + 1;
+  std::memcpy(buffer, win.c_str(), win.size() + 1);
+  return win.size();
 }

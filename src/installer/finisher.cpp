@@ -1,0 +1,227 @@
+// The installation finisher's dialog and its work.
+#include "installer/finisher.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/dialog.h"
+#include "platform/files.h"
+#include "platform/registry.h"
+
+finish_state finish;
+
+namespace {
+
+constexpr size_t path_size = 512;
+
+// Bounded joins of up to three texts into a path buffer.
+void join(char (&out)[path_size], const char* a, const char* b = "", const char* c = "") {
+  std::snprintf(out, sizeof out, "%s%s%s", a, b, c);
+}
+
+const plat_dialog_control wait_controls[] = {
+    {plat_control_kind::centred_text, 0, finish_text_wait, 7, 14, 300, 8},
+};
+
+plat_dialog_template wait_dialog() {
+  plat_dialog_template t;
+  t.caption = nullptr;  // a pop-up with a sizing border and no caption
+  t.width = 314;
+  t.height = 44;
+  t.controls = wait_controls;
+  t.control_count = 1;
+  // The work must not be cut short: no key closes the window.
+  t.keys = false;
+  return t;
+}
+
+// Closes the window and tells the user; the program ends after the message.
+void end_with(const char* message, bool failure) {
+  plat_dialog_wait_cursor(false);
+  plat_dialog_timer_stop();
+  plat_dialog_close();
+  plat_dialog_message(message);
+  finish.ended = true;
+  finish.failed = finish.failed || failure;
+}
+
+void copy_installation_files() {
+  char path[path_size];
+  join(path, finish_program_folder, "\\Dummy.txt");
+  if (!finish_make_folders(path)) {
+    plat_dialog_message(finish_text_no_target);
+    finish.failed = true;
+    return;
+  }
+  char current[256];
+  const size_t length = plat_get_current_folder(current, sizeof current);
+  if (length == 0 || length >= sizeof current) {
+    plat_dialog_message(finish_text_path_long);
+    finish.failed = true;
+    return;
+  }
+  std::unique_ptr<char[][finish_name_size]> names(new char[finish_list_max][finish_name_size]);
+  join(path, current, "\\*.*");
+  const int count = finish_list_files(path, names.get());
+  for (int i = 0; i < count; ++i) {
+    const char* name = names[i];
+    if (!std::strcmp(name, ".") || !std::strcmp(name, "..") || !std::strcmp(name, plat_name_finisher)) continue;
+    char from[path_size], to[path_size];
+    join(from, current, "\\", name);
+    join(to, finish_program_folder, "\\", name);
+    plat_copy_file(from, to);  // a file that cannot be copied is skipped
+  }
+}
+
+void move_resource_files() {
+  std::unique_ptr<char[][finish_name_size]> names(new char[finish_list_max][finish_name_size]);
+  char pattern[path_size];
+  join(pattern, finish_program_folder, "*.rsc");
+  const int count = finish_list_files(pattern, names.get());
+  for (int i = 0; i < count; ++i) {
+    const char* name = names[i];
+    if (!std::strcmp(name, ".") || !std::strcmp(name, "..")) continue;
+    char from[path_size], to[path_size];
+    join(from, finish_program_folder, name);
+    join(to, finish_data_folder, name);
+    // The source goes only once its copy is in place: a file that cannot
+    // be copied stays where it was rather than being lost.
+    if (plat_copy_file(from, to)) plat_delete_file(from);
+  }
+}
+
+void write_uninstall_entry() {
+  plat_reg_key key;
+  if (plat_reg_create_key(plat_hkey_local_machine, finish_uninstall_key, key) != plat_reg_ok) return;
+  char icon[path_size], uninstaller[path_size];
+  join(icon, finish_program_folder, plat_name_icon);
+  join(uninstaller, finish_program_folder, plat_name_uninstaller);
+  plat_reg_set_text(key, "DisplayName", "Quorvan Assistant");
+  plat_reg_set_text(key, "DisplayIcon", icon);
+  plat_reg_set_text(key, "DisplayVersion", "3.21");
+  plat_reg_set_text(key, "InstallLocation", finish_install_location);
+  plat_reg_set_text(key, "Publisher", "Tessaly Workshop Inc.");
+  plat_reg_set_text(key, "UninstallString", uninstaller);
+  plat_reg_set_text(key, "URLInfoAbout", finish_url_info);
+  plat_reg_set_dword(key, "NoModify", 1);
+  plat_reg_set_dword(key, "NoRepair", 1);
+  plat_reg_set_dword(key, "MajorVersion", 3);
+  plat_reg_set_dword(key, "MinorVersion", 21);
+  plat_reg_close_key(key);
+}
+
+// The whole installation, in the first tick.
+void install() {
+  plat_dialog_wait_cursor(true);
+  char path[path_size];
+  join(path, finish_program_folder, "dummy.txt");
+  if (!finish_make_folders(path)) {
+    end_with(finish_text_no_folders, true);
+    return;
+  }
+  join(path, finish_program_folder, plat_name_shortcut);
+  plat_delete_file(path);
+  join(path, finish_program_folder, plat_name_assistant);
+  plat_delete_file(path);
+
+  copy_installation_files();
+
+  // A Windows PC always has its public desktop; a Linux account may have
+  // no desktop folder yet (a fresh account, a server), so it is made first,
+  // as the one folder the desktop is (not folder by folder from the drive's
+  // root, whose "c:\Users" is no folder of the user's).
+  plat_create_folder(finish_desktop_folder);
+  char shortcut[path_size];
+  join(shortcut, finish_program_folder, plat_name_shortcut);
+  if (!plat_copy_file(shortcut, finish_desktop_shortcut)) {
+    char text[128];
+    std::snprintf(text, sizeof text, finish_text_no_shortcut, plat_last_error());
+    end_with(text, true);
+    return;
+  }
+  // The applications menu gets the same entry where the system has one.
+  if (*plat_folder_menu) {
+    char menu_entry[path_size];
+    join(menu_entry, plat_folder_menu, plat_name_shortcut);
+    if (plat_create_folder(plat_folder_menu)) plat_copy_file(shortcut, menu_entry);
+  }
+  // Windows is told here that file associations changed; Linux desktops
+  // watch their folders and need no word.
+
+  join(path, finish_data_folder, "dummy.txt");
+  if (!finish_make_folders(path)) {
+    end_with(finish_text_no_folders, true);
+    return;
+  }
+  move_resource_files();
+  write_uninstall_entry();
+  finish.step = 1;  // the wait cursor stays until the window closes
+}
+
+}  // namespace
+
+void finish_reset() { finish = finish_state{}; }
+
+int finish_make_folders(const char* path) {
+  if (!path) return 0;
+  const char* first = std::strchr(path, '\\');
+  if (!first) return 1;
+  for (const char* p = std::strchr(first + 1, '\\'); p; p = std::strchr(p + 1, '\\')) {
+    const size_t n = size_t(p - path);
+    if (n >= path_size) return 0;
+    char folder[path_size];
+    std::memcpy(folder, path, n);
+    folder[n] = 0;
+    if (!plat_create_folder(folder)) return 0;
+  }
+  return 1;
+}
+
+int finish_list_files(const char* pattern, char (*names)[finish_name_size]) {
+  if (!pattern || !names) return 0;
+  int count = 0;
+  for (const plat_dir_entry& e : plat_list(pattern)) {
+    if (count >= finish_list_max) break;
+    std::snprintf(names[count], finish_name_size, "%s", e.name.c_str());
+    ++count;
+  }
+  return count;
+}
+
+void finish_init(const uint8_t* icon_png, size_t icon_size) {
+  plat_dialog_set_icon(icon_png, icon_size);
+  if (!plat_dialog_show(wait_dialog())) {
+    // The window could not be made after all: go on without one.
+    std::string error;
+    plat_dialog_end();
+    plat_dialog_start(finish_title, true, error);
+    plat_dialog_show(wait_dialog());
+  }
+  plat_dialog_timer_start(finish_timer_ms);
+}
+
+void finish_tick() {
+  if (finish.ended) return;
+  if (finish.step == 0) {
+    install();
+    return;
+  }
+  finish.delay += 1;
+  if (finish.delay >= 2000) {
+    end_with(finish_text_done, false);
+    return;
+  }
+  finish.delay += 100;
+}
+
+int finish_run(const uint8_t* icon_png, size_t icon_size) {
+  finish_reset();
+  finish_init(icon_png, icon_size);
+  plat_dialog_event event;
+  while (!finish.ended && plat_dialog_next_event(event))
+    if (event.kind == plat_dialog_event_kind::timer) finish_tick();
+  return finish.failed ? 1 : 0;
+}

@@ -1,0 +1,55 @@
+// The installation finisher: started from the folder of the unpacked
+// installation files, it copies them into the program folder, places the
+// desktop shortcut, moves the shipped resource files to the data folder and
+// writes the uninstall entry, while a small window asks the user to wait.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/names.h"
+
+constexpr const char* finish_title = "QuorvanAssistantFinishInstall";
+constexpr const char* finish_program_folder = "c:\\Program Files\\Tessaly Workshop\\Quorvan Assistant\\";
+constexpr const char* finish_data_folder = "c:\\ProgramData\\Tessaly Workshop\\Quorvan Assistant\\";
+constexpr const char* finish_desktop_folder = "c:\\Users\\Public\\Desktop\\";
+constexpr const char* finish_desktop_shortcut = "c:\\Users\\Public\\Desktop\\" PLAT_NAME_SHORTCUT;
+constexpr const char* finish_uninstall_key = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\QuorvanAssistant";
+constexpr const char* finish_install_location = "C:\\Program Files\\Tessaly Workshop\\Quorvan Assistant";
+constexpr const char* finish_url_info = "http://www.tessalyworkshop.com/";
+
+constexpr const char* finish_text_wait = "Installing Quorvan Assistant Program. Please wait....";
+constexpr const char* finish_text_done = "Finished Installing Quorvan Assistant Program!";
+constexpr const char* finish_text_no_folders = "Error - Could not create directories!";
+constexpr const char* finish_text_no_target = "Create Target Directory Failed";
+constexpr const char* finish_text_path_long = "ERROR - Current Path Too Long!";
+constexpr const char* finish_text_no_shortcut = "Error - Could not create shortcut! Code:%d";
+
+constexpr int finish_list_max = 100;
+constexpr int finish_name_size = 256;
+constexpr uint32_t finish_timer_ms = 100;
+
+struct finish_state {
+  int step = 0;            // 0 until the files are in place, then 1
+  uint32_t delay = 0;      // counts the ticks of step 1
+  bool ended = false;      // the window is closed: the program ends
+  bool failed = false;     // an error message was shown
+};
+extern finish_state finish;
+
+void finish_reset();
+// Shows the wait window with the program's icon and starts the 100 ms timer.
+void finish_init(const uint8_t* icon_png, size_t icon_size);
+// One timer tick: the whole installation on the first, the closing delay
+// after it.
+void finish_tick();
+// Runs the dialog until it ends; the program's exit code (0 finished, 1 an
+// error was reported).
+int finish_run(const uint8_t* icon_png, size_t icon_size);
+
+// Creates every folder of `path` up to its last backslash, from the first
+// folder below the drive's root; 1 when they all exist, 0 when one cannot
+// be made.
+int finish_make_folders(const char* path);
+// The names matching `pattern`, at most finish_list_max, each cut to 255
+// characters; returns their number.
+int finish_list_files(const char* pattern, char (*names)[finish_name_size]);

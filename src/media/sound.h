@@ -1,0 +1,63 @@
+// Controller sounds from WAV recordings: 44.1 kHz 16-bit mono PCM halved to
+// 22,050 samples per second, each sample reduced to 10 bits and four samples
+// packed into five bytes. A sound file's data is the part count n (1 or 3),
+// n pairs of u32 (offset of the part's groups from the start of the data,
+// number of samples), then the parts' groups without gaps.
+#pragma once
+#include <cstdint>
+
+// The whole file (header, index, groups) is built here before anything is
+// written; a sound that would not fit is refused.
+constexpr uint32_t sound_buffer_size = 2097152;
+constexpr int sound_folder_size = 128;  // 127 characters and a NUL
+constexpr uint32_t sound_sample_rate = 22050;
+constexpr uint16_t sound_silence = 512;
+// The WAV header is examined within its first 1024 bytes; the "data" tag and
+// the size behind it must both lie inside them.
+constexpr int wav_head_size = 1024;
+constexpr int wav_last_tag_offset = wav_head_size - 8;
+// Longest part name the source list is cut into.
+constexpr int sound_part_name_size = 256;
+
+extern uint8_t sound_buffer[sound_buffer_size];
+extern uint32_t sound_buffer_length;
+// The folder every source file of the sound being made comes from, without
+// its final "\".
+extern char sound_folder[sound_folder_size];
+
+// Results of wav_convert_part and sound_make.
+enum : uint8_t {
+  wav_ok = 0,
+  wav_cannot_open = 1,  // cannot be opened or closed
+  wav_not_pcm = 2,
+  wav_not_44100 = 3,
+  wav_not_16_bits = 4,
+  wav_not_mono = 5,
+  wav_no_data = 6,      // no "data" tag with its size inside the first 1024 bytes
+  wav_too_long = 7,     // the groups would not fit into sound_buffer
+  sound_changed = 8,    // a source file changed between counting and converting
+};
+
+// Number of 16-bit samples of sound_folder\base_name.wav: the data size
+// behind the "data" tag (no more than the file holds behind the tag) divided
+// by 2; 0 when the file cannot be read or has no such tag. The format is not
+// checked here.
+uint32_t wav_sample_count(const char* base_name);
+
+// Checks sound_folder\base_name.wav and appends its sample groups to
+// sound_buffer. A file that cannot be opened is also reported in a message
+// box ("Error", captioned "Message").
+uint8_t wav_convert_part(const char* base_name);
+
+// One output sample from two neighbouring input samples, 0..1023.
+uint16_t sound_sample(int16_t a, int16_t b);
+// Four 10-bit samples, most significant bit first, into five bytes.
+void sound_pack(const uint16_t samples[4], uint8_t out[5]);
+
+// Builds the complete file named `name` in sound_buffer from the source list
+// (base names joined by "+"): header, index and every part's groups. Nothing
+// is stored. `parts` receives the number of names the list was cut into.
+uint8_t sound_make(const char* list, const char* name, uint32_t* parts);
+
+// Empty buffer and folder (start-up and tests).
+void sound_media_reset();

@@ -1,0 +1,293 @@
+#include "pages/select_file.h"
+
+#include <cstring>
+
+#include "app/pages.h"
+#include "base/input.h"
+#include "display/gfx.h"
+#include "media/store.h"
+#include "pages/information.h"
+#include "platform/files.h"
+#include "storage/fs.h"
+#include "storage/resource_import.h"
+
+char select_file_filter[select_file_filter_size];
+uint32_t select_file_return_page = 0;
+char select_file_path[select_file_path_size];
+uint8_t select_file_cancelled = 0;
+select_file_state select_file;
+button_rec select_file_buttons[select_file_button_count];
+field_rec select_file_fields[select_file_field_count];
+bool select_file_ready = false;
+
+namespace {
+
+enum {
+  sf_background,
+  sf_folder_panel,
+  sf_file_panel,
+  sf_cancel,
+  sf_path_panel,
+  sf_up,
+  sf_folders_next,
+  sf_folders_previous,
+  sf_files_previous,
+  sf_files_next,
+};
+enum { sf_title, sf_directory, sf_file, sf_path_label, sf_hint1, sf_hint2, sf_path };
+
+const char last_path_name[] = "SelectFileLastPath";
+constexpr int path_limit = select_file_path_size - 1;
+
+// Set when the folder could not be remembered because the store is full:
+// the page then comes back from the message in the folder the user reached
+// instead of the one last saved.
+bool keep_path_once = false;
+
+char found_names[find_files_max][find_files_slot];
+
+size_t length_of(const char* text, size_t limit) {
+  size_t n = 0;
+  while (n < limit && text[n]) ++n;
+  return n;
+}
+
+// Copies at most 31 characters of `name`.
+void copy_name(const char* name, char* out) {
+  size_t n = 0;
+  for (; n < select_file_name_size - 1 && name[n]; ++n) out[n] = name[n];
+  out[n] = 0;
+}
+
+void go_back() {
+  const uint32_t page = select_file_return_page;
+  current_page = (page >= 1 && page <= page_count) ? page : page_main;
+}
+
+void save_path() {
+  uint8_t file[fs_max_header + select_file_path_size];
+  const int n = fs_make_header(file, last_path_name, "", "Text", "1.00");
+  // The path and zeros behind it: no remains of a longer earlier path.
+  const size_t used = length_of(select_file_path, path_limit);
+  std::memset(file + n, 0, select_file_path_size);
+  std::memcpy(file + n, select_file_path, used);
+  fs_run();
+  const int16_t old = fs_find(last_path_name);
+  if (old >= 0) {
+    fs_delete(old);
+    fs_run();
+  }
+  if (media_store(file, uint32_t(n) + select_file_path_size) != fs_ok) {
+    keep_path_once = true;
+    info_show(media_store_full_message);
+    info_return_page = page_select_file;
+    current_page = page_information;
+  }
+}
+
+void load_path() {
+  std::memset(select_file_path, 0, sizeof select_file_path);
+  const int16_t index = fs_find(last_path_name);
+  if (index >= 0) {
+    const uint32_t offset = fs_data_offset(index);
+    const uint32_t length = fs_length(index);
+    uint32_t count = length > offset ? length - offset : 0;
+    if (count > select_file_path_size) count = select_file_path_size;
+    fs_read(index, offset, select_file_path, count);
+    select_file_path[path_limit] = 0;
+  }
+  if (select_file_path[0] == 0) std::strcpy(select_file_path, "C:\\");
+}
+
+void set_rows(select_file_row* rows, uint16_t x) {
+  for (int k = 0; k < select_file_row_count; ++k) {
+    rows[k] = select_file_row{};
+    rows[k].x = x;
+    rows[k].y = uint16_t(125 + 21 * k);
+    rows[k].width = 274;
+    rows[k].height = 21;
+  }
+}
+
+void draw_column(bool folders) {
+  select_file_row* rows = folders ? select_file.folder_rows : select_file.file_rows;
+  const char(*names)[select_file_name_size] = folders ? select_file.folder_names : select_file.file_names;
+  const uint16_t count = folders ? select_file.folder_count : select_file.file_count;
+  const uint16_t screen = folders ? select_file.folder_screen : select_file.file_screen;
+  widget_draw_button(&select_file_buttons[folders ? sf_folder_panel : sf_file_panel]);
+  // The column's heading lies on its panel and goes back on top of it.
+  widget_draw_field(&select_file_fields[folders ? sf_directory : sf_file], folders ? "Directory" : "File");
+  for (int k = 0; k < select_file_row_count; ++k) {
+    select_file_row& row = rows[k];
+    row.active = 0;
+    const uint32_t i = uint32_t(screen) * select_file_row_count + uint32_t(k);
+    if (i >= count) continue;
+    copy_name(names[i], row.name);
+    row.active = 1;
+    draw_colour = 0;
+    gfx_text(0, row.x, row.y, row.name, row.width, 0);
+  }
+  if (screen > 0) widget_draw_button(&select_file_buttons[folders ? sf_folders_previous : sf_files_previous]);
+  if (count > (uint32_t(screen) + 1) * select_file_row_count)
+    widget_draw_button(&select_file_buttons[folders ? sf_folders_next : sf_files_next]);
+}
+
+void rebuild_lists() {
+  select_file.folder_count = select_file.folder_screen = 0;
+  select_file.file_count = select_file.file_screen = 0;
+  widget_draw_button(&select_file_buttons[sf_path_panel]);
+  widget_draw_field(&select_file_fields[sf_path_label], "Path");
+  widget_draw_field(&select_file_fields[sf_path], select_file_path);
+
+  char pattern[select_file_path_size + 4];
+  std::strcpy(pattern, select_file_path);
+  std::strcat(pattern, "*.*");
+  const uint16_t n = find_files(pattern, found_names);
+  const size_t filter_length = length_of(select_file_filter, select_file_filter_size - 1);
+  for (uint16_t i = 0; i < n; ++i) {
+    const char* name = found_names[i];
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+    char full[select_file_path_size + find_files_slot];
+    std::strcpy(full, select_file_path);
+    std::strcat(full, name);
+    const uint32_t attributes = plat_attributes(full);
+    if (attributes == 0xFFFFFFFFu) continue;
+    if (attributes & plat_attr_folder) {
+      // Hidden and system folders stay out of both columns.
+      if (attributes & (plat_attr_hidden | plat_attr_system)) continue;
+      if (select_file.folder_count < select_file_max_names)
+        copy_name(name, select_file.folder_names[select_file.folder_count++]);
+      continue;
+    }
+    // The ending is compared case-sensitively over the last four characters.
+    const size_t length = std::strlen(name);
+    if (length < 4 || filter_length != 4 || std::memcmp(name + length - 4, select_file_filter, 4) != 0) continue;
+    if (select_file.file_count < select_file_max_names)
+      copy_name(name, select_file.file_names[select_file.file_count++]);
+  }
+  draw_column(true);
+  draw_column(false);
+}
+
+bool hit(const select_file_row& row) {
+  return mouse_x >= row.x && mouse_x < uint32_t(row.x) + row.width && mouse_y >= row.y &&
+         mouse_y < uint32_t(row.y) + row.height;
+}
+
+}  // namespace
+
+void select_file_init() {
+  layout_use("QA SelectFile");
+  for (int i = 0; i < select_file_button_count; ++i) layout_button(&select_file_buttons[i], i);
+  for (int i = 0; i < select_file_field_count; ++i) layout_field(&select_file_fields[i], i);
+  set_rows(select_file.folder_rows, 90);
+  set_rows(select_file.file_rows, 454);
+  select_file.folder_count = select_file.folder_screen = 0;
+  select_file.file_count = select_file.file_screen = 0;
+  if (keep_path_once) {
+    keep_path_once = false;
+  } else {
+    load_path();
+  }
+  select_file_cancelled = 0;
+  select_file_ready = true;
+}
+
+void select_file_draw(int full) {
+  if (!select_file_ready || full == 1) select_file_init();
+  draw_colour = 0xFFFF;
+  gfx_fill(0, 0, frame_width, frame_height);
+  widget_draw_button(&select_file_buttons[sf_background]);
+  widget_draw_field(&select_file_fields[sf_title], "Select File");
+  widget_draw_field(&select_file_fields[sf_directory], "Directory");
+  widget_draw_field(&select_file_fields[sf_file], "File");
+  widget_draw_button(&select_file_buttons[sf_cancel]);
+  widget_draw_button(&select_file_buttons[sf_path_panel]);
+  widget_draw_button(&select_file_buttons[sf_up]);
+  widget_draw_field(&select_file_fields[sf_path_label], "Path");
+  widget_draw_field(&select_file_fields[sf_hint1], "Click on File Name");
+  widget_draw_field(&select_file_fields[sf_hint2], "to Select");
+  if (full == 1) rebuild_lists();
+}
+
+void select_file_click() {
+  if (mouse_event != mouse_pressed) return;
+  if (widget_hit(&select_file_buttons[sf_cancel])) {
+    select_file_cancelled = 1;
+    go_back();
+    return;
+  }
+  if (widget_hit(&select_file_buttons[sf_up])) {
+    // The path keeps the "\" it is cut behind; a drive's root has none
+    // before its own and stays as it is.
+    const int length = int(length_of(select_file_path, path_limit));
+    for (int i = length - 2; i >= 2; --i) {
+      if (select_file_path[i] != '\\') continue;
+      select_file_path[i + 1] = 0;
+      save_path();
+      rebuild_lists();
+      break;
+    }
+    return;
+  }
+  for (const select_file_row& row : select_file.folder_rows) {
+    if (!row.active || !hit(row)) continue;
+    const size_t length = length_of(select_file_path, path_limit);
+    // A folder whose path would not fit is not entered.
+    if (length + std::strlen(row.name) + 1 > size_t(path_limit)) return;
+    std::strcat(select_file_path, row.name);
+    std::strcat(select_file_path, "\\");
+    save_path();
+    rebuild_lists();
+    return;
+  }
+  if (widget_hit(&select_file_buttons[sf_folders_next])) {
+    if ((uint32_t(select_file.folder_screen) + 1) * select_file_row_count < select_file.folder_count) {
+      ++select_file.folder_screen;
+      draw_column(true);
+    }
+    return;
+  }
+  if (widget_hit(&select_file_buttons[sf_folders_previous])) {
+    if (select_file.folder_screen > 0) {
+      --select_file.folder_screen;
+      draw_column(true);
+    }
+    return;
+  }
+  for (const select_file_row& row : select_file.file_rows) {
+    if (!row.active || !hit(row)) continue;
+    const size_t length = length_of(select_file_path, path_limit);
+    // Cut short, the path would name another file: such a file is not taken.
+    if (length + std::strlen(row.name) > size_t(path_limit)) return;
+    std::strcat(select_file_path, row.name);
+    select_file_cancelled = 0;
+    go_back();
+    return;
+  }
+  if (widget_hit(&select_file_buttons[sf_files_next])) {
+    if ((uint32_t(select_file.file_screen) + 1) * select_file_row_count < select_file.file_count) {
+      ++select_file.file_screen;
+      draw_column(false);
+    }
+    return;
+  }
+  if (widget_hit(&select_file_buttons[sf_files_previous])) {
+    if (select_file.file_screen > 0) {
+      --select_file.file_screen;
+      draw_column(false);
+    }
+  }
+}
+
+void select_file_reset() {
+  select_file_filter[0] = 0;
+  select_file_return_page = 0;
+  std::memset(select_file_path, 0, sizeof select_file_path);
+  select_file_cancelled = 0;
+  select_file = select_file_state{};
+  for (auto& b : select_file_buttons) b = button_rec{};
+  for (auto& f : select_file_fields) f = field_rec{};
+  keep_path_once = false;
+  select_file_ready = false;
+}

@@ -1,0 +1,187 @@
+// The Select File page worked with the mouse on a real folder tree: the two
+// columns and their screens, the filter, hidden folders, Up, Cancel, a
+// choice, and the folder remembered in the store across a restart.
+#include <fstream>
+
+#include "manager_fixture.h"
+
+using namespace media_inputs;
+
+namespace {
+
+class select_file_test : public manager_test {
+ protected:
+  void touch(const std::string& win) {
+    std::filesystem::create_directories(std::filesystem::path(host(win)).parent_path());
+    std::ofstream(host(win)) << "x";
+  }
+  void call(const char* filter) {
+    std::strcpy(select_file_filter, filter);
+    select_file_return_page = page_sounds;
+    enter(page_select_file);
+  }
+  static std::set<std::string> as_set(const std::vector<std::string>& v) { return {v.begin(), v.end()}; }
+  static std::string stored_path() {
+    const std::vector<uint8_t> data = stored_data("SelectFileLastPath");
+    if (data.size() != 128) return "<" + std::to_string(data.size()) + " bytes>";
+    return std::string(reinterpret_cast<const char*>(data.data()));
+  }
+};
+
+TEST_F(select_file_test, first_run_lists_the_root_with_the_filter_and_without_hidden_folders) {
+  std::filesystem::create_directories(host("C:\\Sounds"));
+  std::filesystem::create_directories(host("C:\\.cache"));
+  std::filesystem::create_directories(host("C:\\.hidden.wav"));
+  std::filesystem::create_directories(host("C:\\Folder.wav"));
+  std::filesystem::create_directories(host("C:\\Station announcements of the year 1998"));
+  for (const char* f : {"C:\\horn.wav", "C:\\.wav", "C:\\.quiet.wav", "C:\\X.WAV", "C:\\bell.Wav", "C:\\notes.txt",
+                        "C:\\wav", "C:\\A long recording of the eleven o'clock train.wav"})
+    touch(f);
+  call(".wav");
+  EXPECT_STREQ(select_file_path, "C:\\");
+  EXPECT_TRUE(drawn("C:\\"));
+  EXPECT_EQ(as_set(shown_folders()), (std::set<std::string>{"ProgramData", "Sounds", "Folder.wav",
+                                                            "Station announcements of the ye"}));
+  // Hidden files are listed, hidden folders are not; the ending is compared
+  // case-sensitively; long names are cut to 31 characters.
+  EXPECT_EQ(as_set(shown_files()),
+            (std::set<std::string>{"horn.wav", ".wav", ".quiet.wav", "A long recording of the eleven "}));
+  EXPECT_EQ(select_file.folder_count, 4);
+  EXPECT_EQ(select_file.file_count, 4);
+  EXPECT_TRUE(drawn("horn.wav"));
+  // Nothing of the first run is stored until the folder changes.
+  EXPECT_EQ(fs_find("SelectFileLastPath"), -1);
+
+  // Up from the root does nothing; the cut folder name leads nowhere.
+  click_on(select_file_buttons[5]);
+  EXPECT_STREQ(select_file_path, "C:\\");
+  EXPECT_EQ(fs_find("SelectFileLastPath"), -1);
+  ASSERT_TRUE(click_name(true, "Station announcements of the ye"));
+  EXPECT_STREQ(select_file_path, "C:\\Station announcements of the ye\\");
+  EXPECT_TRUE(shown_folders().empty());
+  EXPECT_TRUE(shown_files().empty());
+  EXPECT_EQ(stored_path(), "C:\\Station announcements of the ye\\");
+  click_on(select_file_buttons[5]);
+  EXPECT_STREQ(select_file_path, "C:\\");
+  EXPECT_EQ(h->page(), page_select_file);
+}
+
+TEST_F(select_file_test, forty_files_and_twenty_folders_page_by_sixteen) {
+  std::set<std::string> files, folders;
+  for (int i = 0; i < 40; ++i) {
+    const std::string name = "horn_" + std::to_string(100 + i) + ".wav";
+    touch("C:\\Sounds\\" + name);
+    files.insert(name);
+  }
+  for (int i = 0; i < 20; ++i) {
+    const std::string name = "Set " + std::to_string(i);
+    std::filesystem::create_directories(host("C:\\Sounds\\" + name));
+    folders.insert(name);
+  }
+  touch("C:\\Sounds\\cover.bmp");
+  call(".wav");
+  ASSERT_TRUE(click_name(true, "Sounds"));
+  ASSERT_STREQ(select_file_path, "C:\\Sounds\\");
+  ASSERT_EQ(select_file.file_count, 40);
+  ASSERT_EQ(select_file.folder_count, 20);
+
+  const button_rec& files_next = select_file_buttons[9];
+  const button_rec& files_previous = select_file_buttons[8];
+  std::set<std::string> seen;
+  std::vector<std::vector<uint32_t>> next_area, previous_area;
+  const size_t per_screen[] = {16, 16, 8};
+  for (int screen = 0; screen < 3; ++screen) {
+    SCOPED_TRACE(screen);
+    EXPECT_EQ(select_file.file_screen, screen);
+    const auto names = shown_files();
+    EXPECT_EQ(names.size(), per_screen[screen]);
+    seen.insert(names.begin(), names.end());
+    next_area.push_back(region(files_next));
+    previous_area.push_back(region(files_previous));
+    click_on(files_next);
+  }
+  EXPECT_EQ(seen, files);
+  // Next is drawn on screens 0 and 1 only, Previous on 1 and 2 only.
+  EXPECT_EQ(next_area[0], next_area[1]);
+  EXPECT_NE(next_area[1], next_area[2]);
+  EXPECT_EQ(previous_area[1], previous_area[2]);
+  EXPECT_NE(previous_area[0], previous_area[1]);
+  // Next on the last screen stays there; Previous walks back.
+  EXPECT_EQ(select_file.file_screen, 2);
+  click_on(files_previous);
+  click_on(files_previous);
+  click_on(files_previous);
+  EXPECT_EQ(select_file.file_screen, 0);
+
+  // The folder column pages on its own.
+  EXPECT_EQ(shown_folders().size(), 16u);
+  click_on(select_file_buttons[6]);
+  EXPECT_EQ(select_file.folder_screen, 1);
+  std::set<std::string> all_folders = as_set(shown_folders());
+  EXPECT_EQ(all_folders.size(), 4u);
+  click_on(select_file_buttons[7]);
+  for (const auto& n : shown_folders()) all_folders.insert(n);
+  EXPECT_EQ(all_folders, folders);
+  EXPECT_EQ(select_file.file_screen, 0);
+}
+
+TEST_F(select_file_test, choosing_cancelling_and_the_folder_remembered_across_a_restart) {
+  touch("C:\\Sounds\\Horns\\deep horn.wav");
+  touch("C:\\Sounds\\whistle.wav");
+  call(".wav");
+  ASSERT_TRUE(click_name(true, "Sounds"));
+  ASSERT_TRUE(click_name(true, "Horns"));
+  EXPECT_STREQ(select_file_path, "C:\\Sounds\\Horns\\");
+  EXPECT_TRUE(drawn("C:\\Sounds\\Horns\\"));
+  EXPECT_EQ(stored_path(), "C:\\Sounds\\Horns\\");
+  EXPECT_EQ(stored_field("SelectFileLastPath", 2), "Text");
+  EXPECT_EQ(stored_field("SelectFileLastPath", 3), "1.00");
+  click_on(select_file_buttons[5]);
+  EXPECT_STREQ(select_file_path, "C:\\Sounds\\");
+  EXPECT_EQ(stored_path(), "C:\\Sounds\\");
+  ASSERT_EQ(shown_files(), std::vector<std::string>{"whistle.wav"});
+
+  ASSERT_TRUE(click_name(false, "whistle.wav"));
+  EXPECT_EQ(h->page(), page_sounds);
+  EXPECT_EQ(select_file_cancelled, 0);
+  EXPECT_STREQ(select_file_path, "C:\\Sounds\\whistle.wav");
+  // The choice itself is not remembered, only the folder.
+  EXPECT_EQ(stored_path(), "C:\\Sounds\\");
+
+  call(".wav");
+  EXPECT_STREQ(select_file_path, "C:\\Sounds\\");
+  click_on(select_file_buttons[3]);
+  EXPECT_EQ(h->page(), page_sounds);
+  EXPECT_EQ(select_file_cancelled, 1);
+  EXPECT_STREQ(select_file_path, "C:\\Sounds\\");
+
+  // The store goes to disk at the end and comes back at the next start.
+  h->restart();
+  h->tick(2);
+  call(".wav");
+  EXPECT_STREQ(select_file_path, "C:\\Sounds\\");
+  EXPECT_EQ(select_file_cancelled, 0);
+  EXPECT_EQ(shown_files(), std::vector<std::string>{"whistle.wav"});
+}
+
+TEST_F(select_file_test, a_full_store_is_reported_and_browsing_goes_on) {
+  std::filesystem::create_directories(host("C:\\Sounds\\Horns"));
+  call(".wav");
+  fill_store(0);
+  ASSERT_TRUE(click_name(true, "Sounds"));
+  EXPECT_EQ(message(), "Error - Storage full! Delete some files and try again.");
+  EXPECT_TRUE(message_fits());
+  EXPECT_EQ(fs_find("SelectFileLastPath"), -1);
+  dismiss();
+  EXPECT_EQ(h->page(), page_select_file);
+  EXPECT_STREQ(select_file_path, "C:\\Sounds\\");
+  EXPECT_EQ(shown_folders(), std::vector<std::string>{"Horns"});
+  // With room again the folder is saved as before.
+  fs_delete(fs_find("Filler"));
+  fs_run();
+  ASSERT_TRUE(click_name(true, "Horns"));
+  EXPECT_EQ(h->page(), page_select_file);
+  EXPECT_EQ(stored_path(), "C:\\Sounds\\Horns\\");
+}
+
+}  // namespace

@@ -1,0 +1,325 @@
+// The Sound Manager worked with the mouse and keys: naming, the two modes,
+// WAV files chosen on the Select File page, Create with every refusal, the
+// stored-sound list with its pages and delete buttons.
+#include "manager_fixture.h"
+#include "media/sound.h"
+
+using namespace media_inputs;
+
+namespace {
+
+enum { b_back = 1, b_next = 3, b_previous = 4, b_single = 5, b_three = 6, b_name = 7, b_create = 8 };
+
+// The 16-bit samples of a WAV file's data chunk.
+std::vector<int16_t> samples_of(const std::string& path) {
+  const std::vector<uint8_t> wav = read_bytes(path);
+  const long at = data_tag_at(path);
+  std::vector<int16_t> out;
+  if (at < 0) return out;
+  const uint32_t size = le_u32(wav, size_t(at) + 4);
+  for (size_t i = size_t(at) + 8; i + 1 < wav.size() && i + 1 < size_t(at) + 8 + size; i += 2)
+    out.push_back(int16_t(wav[i] | wav[i + 1] << 8));
+  return out;
+}
+
+class sound_manager_test : public manager_test {
+ protected:
+  // The Main page's Manage button: no mode, page 14.
+  void open_manager() {
+    sound_mode = 0;
+    enter(page_sounds);
+  }
+  void name_sound(const std::string& typed) {
+    click_on(sound_buttons[b_name]);
+    h->tick();
+    ASSERT_EQ(h->page(), page_keyboard);
+    type(typed + "\n");
+    h->tick(2);
+  }
+  // A source row, the file picked on the Select File page, back on page 14.
+  void choose(int row, const std::string& win_folder, const std::string& file) {
+    click_on(sound_sources[row].button);
+    h->tick();
+    ASSERT_EQ(h->page(), page_select_file);
+    EXPECT_STREQ(select_file_filter, ".wav");
+    pick(win_folder, file);
+    h->tick(2);
+  }
+  void create() {
+    click_on(sound_buttons[b_create]);
+    h->tick();
+  }
+  std::vector<std::string> listed() const {
+    std::vector<std::string> v;
+    for (const auto& r : sound_rows)
+      if (r.used) v.push_back(r.name);
+    return v;
+  }
+};
+
+TEST_F(sound_manager_test, a_single_sound_named_chosen_and_created_with_the_mouse) {
+  sox_tone(host("C:\\Sounds\\Horn.wav"), 0.75);
+  sox_wav(host("C:\\Sounds\\Bell.wav"), {1, 2, 3, 4});
+  open_manager();
+  EXPECT_TRUE(drawn("Sound Manager"));
+  EXPECT_EQ(sound_buttons[b_single].picture, 5);
+  EXPECT_EQ(sound_buttons[b_three].picture, 3);
+
+  name_sound("Horn");
+  ASSERT_EQ(h->page(), page_sounds);
+  EXPECT_STREQ(sound_name, "Horn~");
+  EXPECT_TRUE(drawn("Horn~"));
+
+  click_on(sound_buttons[b_single]);
+  EXPECT_EQ(sound_mode, 1);
+  EXPECT_EQ(sound_buttons[b_single].picture, 6);
+  EXPECT_EQ(sound_buttons[b_three].picture, 3);
+  EXPECT_TRUE(sound_sources[0].visible);
+  EXPECT_FALSE(sound_sources[1].visible);
+  EXPECT_TRUE(drawn("Single"));
+
+  h->clear_texts();
+  choose(0, "C:\\Sounds", "Horn.wav");
+  ASSERT_EQ(h->page(), page_sounds);
+  EXPECT_STREQ(sound_sources[0].base_name, "Horn");
+  EXPECT_STREQ(sound_folder, "C:\\Sounds");
+  const gfx_text_record* shown_base = h->find_text("Horn");
+  ASSERT_NE(shown_base, nullptr);
+  EXPECT_EQ(shown_base->x, 491);
+  EXPECT_EQ(shown_base->y, 132);
+
+  h->clear_texts();
+  create();
+  EXPECT_EQ(h->page(), page_sounds);
+  const std::vector<uint8_t> data = stored_data("Horn~");
+  const auto samples = samples_of(host("C:\\Sounds\\Horn.wav"));
+  ASSERT_EQ(samples.size(), 33075u);
+  EXPECT_EQ(data, expected_sound({samples}));
+  EXPECT_EQ(listed(), std::vector<std::string>{"Horn~"});
+  const gfx_text_record* row = h->find_text("Horn~");
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->x, 65);
+  EXPECT_EQ(row->y, 112);
+  h->screenshot("managers_sound_manager");
+
+  // Nothing is reset: the same Create again meets the stored name.
+  create();
+  EXPECT_EQ(message(), "Error - File Name Already Used!");
+  dismiss();
+  EXPECT_EQ(h->page(), page_sounds);
+  EXPECT_STREQ(sound_name, "Horn~");
+  EXPECT_EQ(sound_mode, 1);
+  EXPECT_STREQ(sound_sources[0].base_name, "Horn");
+  // A typed name whose marked form is stored is refused at once.
+  name_sound("Horn");
+  EXPECT_EQ(message(), "Select a different file name - Name already in use");
+  dismiss();
+  name_sound("Bell");
+  EXPECT_STREQ(sound_name, "Bell~");
+  // Back to the Main page.
+  click_on(sound_buttons[b_back]);
+  EXPECT_EQ(h->page(), page_main);
+}
+
+TEST_F(sound_manager_test, three_parts_from_one_folder_and_the_mode_switch_that_empties_it) {
+  const auto start = std::vector<int16_t>{-3000, 2000, 100, 200, 300, 400, 500, 600, 700};  // 8k + 1
+  const auto loop = std::vector<int16_t>{};
+  std::vector<int16_t> stop;
+  for (int i = 0; i < 10; ++i) stop.push_back(int16_t(1000 * i - 4000));
+  sox_wav(host("C:\\Sounds\\Bell start.wav"), start);
+  sox_wav(host("C:\\Sounds\\Bell loop.wav"), loop);
+  sox_wav(host("C:\\Sounds\\Bell stop.wav"), stop);
+  sox_wav(host("C:\\Other\\Bell loop.wav"), stop);
+  open_manager();
+  name_sound("Bell");
+  click_on(sound_buttons[b_three]);
+  EXPECT_EQ(sound_mode, 2);
+  EXPECT_EQ(sound_buttons[b_single].picture, 5);
+  EXPECT_EQ(sound_buttons[b_three].picture, 4);
+  for (const char* label : {"Start", "Looping", "Stop"}) EXPECT_TRUE(drawn(label)) << label;
+
+  choose(0, "C:\\Sounds", "Bell start.wav");
+  choose(1, "C:\\Other", "Bell loop.wav");
+  EXPECT_EQ(message(), "Error - All soure files must be in same directory!");
+  dismiss();
+  EXPECT_STREQ(sound_sources[1].base_name, "");
+  choose(1, "C:\\Sounds", "Bell loop.wav");
+  EXPECT_STREQ(sound_sources[1].base_name, "Bell loop");
+
+  create();
+  EXPECT_EQ(message(), "Error - Source Files not Selected!");
+  dismiss();
+  choose(2, "C:\\Sounds", "Bell stop.wav");
+  create();
+  ASSERT_EQ(h->page(), page_sounds) << message();
+  EXPECT_EQ(stored_data("Bell~"), expected_sound({start, loop, stop}));
+
+  // A new mode empties the rows and the folder: any folder is taken again.
+  click_on(sound_buttons[b_single]);
+  EXPECT_STREQ(sound_folder, "");
+  EXPECT_STREQ(sound_sources[0].base_name, "");
+  EXPECT_FALSE(sound_sources[1].visible);
+  EXPECT_STREQ(sound_sources[1].label, "");
+  choose(0, "C:\\Other", "Bell loop.wav");
+  EXPECT_EQ(h->page(), page_sounds);
+  EXPECT_STREQ(sound_folder, "C:\\Other");
+  EXPECT_STREQ(sound_sources[0].base_name, "Bell loop");
+  // Cancel on the Select File page keeps the row's file.
+  click_on(sound_sources[0].button);
+  h->tick();
+  click_on(select_file_buttons[3]);
+  h->tick(2);
+  EXPECT_EQ(h->page(), page_sounds);
+  EXPECT_STREQ(sound_sources[0].base_name, "Bell loop");
+}
+
+// Every refusal of Create: the message, and nothing stored.
+TEST_F(sound_manager_test, create_refuses_with_a_message_and_stores_nothing) {
+  const std::vector<int16_t> s = {10, 20, 30, 40, 50, 60, 70, 80};
+  sox_wav(host("C:\\Sounds\\Good.wav"), s);
+  sox_wav(host("C:\\Sounds\\Stereo.wav"), s, "-c 2");
+  sox_wav(host("C:\\Sounds\\Rate48.wav"), s, "-r 48000");
+  sox_wav(host("C:\\Sounds\\Bits8.wav"), s, "-b 8");
+  sox_wav(host("C:\\Sounds\\Float.wav"), s, "-e floating-point -b 32");
+  sox_wav(host("C:\\Sounds\\Late.wav"), s);
+  insert_list_chunk(host("C:\\Sounds\\Late.wav"), 1000);
+  sox_wav(host("C:\\Sounds\\horn.wav"), s);
+  sox_wav(host("C:\\Sounds\\bell.wav"), s);
+  sox_wav(host("C:\\Sounds\\horn+bell.wav"), s);
+  sox_wav(host("C:\\Sounds\\whistle+steam.wav"), s);
+  run("sox -r 44100 -n -r 44100 -b 16 -c 1 " + quoted(host("C:\\Sounds\\Long.wav")) + " synth 77 sine 300");
+
+  struct row {
+    const char* name;  // "" for none
+    uint8_t mode;
+    std::vector<const char*> bases;
+    const char* message;
+    bool boxed;  // the "Error" box as well
+  } rows[] = {
+      {"", 1, {"Good"}, "Error - Must enter a Quorvan Sound Name!", false},
+      {"Test~", 0, {}, "Error - Source Files not Selected!", false},
+      {"Test~", 1, {""}, "Error - Source Files not Selected!", false},
+      {"Test~", 2, {"Good", "Good", ""}, "Error - Source Files not Selected!", false},
+      {"Test~", 1, {"Stereo"}, "Error - Number of Channels not one(mono)!", false},
+      {"Test~", 1, {"Rate48"}, "Error - Sample Rate not 44.1kHz!", false},
+      {"Test~", 1, {"Bits8"}, "Error - Resolution not 16 Bits per Sample!", false},
+      {"Test~", 1, {"Float"}, "Error - Format not PCM!", false},
+      {"Test~", 2, {"Good", "Missing", "Good"}, "Error Opening File!", true},
+      {"Test~", 1, {"Late"}, "Error - WAV sound data must begin within the first 1024 bytes!", false},
+      {"Test~", 1, {"Long"}, "Error - Sound too long! All parts together may last about 76 seconds.", false},
+      // A "+" splits a name: a missing first piece cannot be opened, two
+      // pieces that both exist would make a sound of the wrong shape.
+      {"Test~", 1, {"whistle+steam"}, "Error Opening File!", true},
+      {"Test~", 1, {"horn+bell"}, "Error - Source file names must not contain a + sign!", false},
+  };
+  open_manager();
+  const uint16_t files = fs_header.file_count;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.message);
+    // The state the name, mode and Select File clicks leave behind.
+    std::strcpy(sound_name, r.name);
+    sound_mode = r.mode;
+    std::strcpy(sound_folder, "C:\\Sounds");
+    for (int i = 0; i < 3; ++i) {
+      sound_sources[i].visible = i < int(r.bases.size());
+      std::strcpy(sound_sources[i].base_name, i < int(r.bases.size()) ? r.bases[size_t(i)] : "");
+    }
+    headless_clear_messages();
+    create();
+    EXPECT_EQ(message(), r.message);
+    EXPECT_EQ(info_return_page, uint32_t(page_sounds));
+    ASSERT_EQ(h->messages().size(), r.boxed ? 1u : 0u);
+    if (r.boxed) {
+      EXPECT_EQ(h->messages()[0].text, "Error");
+      EXPECT_EQ(h->messages()[0].caption, "Message");
+    }
+    // Every message fits the Information page's three lines.
+    EXPECT_TRUE(message_fits());
+    EXPECT_EQ(h->messages().size(), r.boxed ? 1u : 0u);
+    dismiss();
+    EXPECT_EQ(h->page(), page_sounds);
+    EXPECT_EQ(fs_header.file_count, files);
+  }
+}
+
+TEST_F(sound_manager_test, a_name_cut_at_31_characters_cannot_be_opened) {
+  sox_wav(host("C:\\Sounds\\Platform two announcement at noon.wav"), {1, 2, 3, 4, 5, 6, 7, 8});
+  open_manager();
+  name_sound("Platform");
+  click_on(sound_buttons[b_single]);
+  choose(0, "C:\\Sounds", "Platform two announcement at no");
+  EXPECT_STREQ(sound_sources[0].base_name, "Platform two announcement a");
+  create();
+  EXPECT_EQ(message(), "Error Opening File!");
+  EXPECT_EQ(fs_find("Platform~"), -1);
+}
+
+TEST_F(sound_manager_test, a_full_store_is_reported_and_keeps_nothing) {
+  sox_tone(host("C:\\Sounds\\Steam.wav"), 1.0);
+  open_manager();
+  name_sound("Steam");
+  click_on(sound_buttons[b_single]);
+  choose(0, "C:\\Sounds", "Steam.wav");
+  fill_store(1);
+  const uint16_t files = fs_header.file_count, free_blocks = fs_header.free_blocks;
+  create();
+  EXPECT_EQ(message(), "Error - Storage full! Delete some files and try again.");
+  EXPECT_EQ(fs_header.file_count, files);
+  EXPECT_EQ(fs_header.free_blocks, free_blocks);
+  EXPECT_EQ(fs_find("Steam~"), -1);
+  dismiss();
+  // Room made by deleting the filler: the same Create now stores the sound.
+  fs_delete(fs_find("Filler"));
+  fs_run();
+  create();
+  EXPECT_EQ(h->page(), page_sounds);
+  EXPECT_EQ(stored_data("Steam~"), expected_sound({samples_of(host("C:\\Sounds\\Steam.wav"))}));
+}
+
+TEST_F(sound_manager_test, the_list_pages_by_17_and_deletes_without_asking) {
+  // 35 sounds among other files: pages of 17, 17 and 1.
+  std::vector<std::string> sounds;
+  for (int i = 0; i < 35; ++i) {
+    const std::string name = "Sound " + std::to_string(10 + i) + "~";
+    store_file(name, "Sound");
+    sounds.push_back(name);
+    if (i % 5 == 0) store_file("Picture " + std::to_string(i) + "~", "Picture");
+  }
+  open_manager();
+  EXPECT_EQ(sound_count, 35);
+  EXPECT_EQ(listed(), std::vector<std::string>(sounds.begin(), sounds.begin() + 17));
+  const auto previous_hidden = region(sound_buttons[b_previous]);
+  click_on(sound_buttons[b_previous]);
+  EXPECT_EQ(sound_list_page, 0);
+  click_on(sound_buttons[b_next]);
+  EXPECT_EQ(listed(), std::vector<std::string>(sounds.begin() + 17, sounds.begin() + 34));
+  EXPECT_NE(region(sound_buttons[b_previous]), previous_hidden);
+  click_on(sound_buttons[b_next]);
+  EXPECT_EQ(sound_list_page, 2);
+  EXPECT_EQ(listed(), std::vector<std::string>{"Sound 44~"});
+  const auto next_hidden = region(sound_buttons[b_next]);
+  click_on(sound_buttons[b_next]);
+  EXPECT_EQ(sound_list_page, 2);
+
+  // The last sound of the last page: deleted, the page stays and is empty.
+  click_on(sound_rows[0].delete_button);
+  EXPECT_EQ(h->page(), page_sounds);
+  EXPECT_EQ(fs_find("Sound 44~"), -1);
+  EXPECT_EQ(sound_count, 34);
+  EXPECT_EQ(sound_list_page, 2);
+  EXPECT_TRUE(listed().empty());
+  EXPECT_EQ(region(sound_buttons[b_next]), next_hidden);
+  click_on(sound_buttons[b_previous]);
+  EXPECT_EQ(sound_list_page, 1);
+  // A row in the middle: the rows close up behind it.
+  click_on(sound_rows[3].delete_button);
+  EXPECT_EQ(fs_find("Sound 30~"), -1);
+  EXPECT_EQ(sound_rows[3].name, std::string("Sound 31~"));
+  EXPECT_EQ(fs_find("Picture 5~") >= 0, true);
+  // Coming back to the page shows the first list page.
+  enter(page_main);
+  enter(page_sounds);
+  EXPECT_EQ(sound_list_page, 0);
+}
+
+}  // namespace

@@ -1,0 +1,229 @@
+// WAV recordings made by sox turned into controller sounds: the stored bytes
+// against values worked out from the samples, the refusals, and the limits
+// of the sound buffer and of the header search.
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "media/sound.h"
+#include "media/store.h"
+#include "media_inputs.h"
+#include "support/harness.h"
+
+using namespace media_inputs;
+
+namespace {
+
+class sound_media : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    h = std::make_unique<harness>();
+    std::strcpy(sound_folder, "c:\\Sounds");
+    folder = h->host("c:\\Sounds");
+    std::filesystem::create_directories(folder);
+  }
+  void TearDown() override { h.reset(); }
+
+  std::string wav(const std::string& base) const { return folder + "/" + base + ".wav"; }
+
+  // Makes and stores a sound as the page does; returns the result code.
+  uint8_t make_and_store(const char* list, const char* name) {
+    uint32_t parts = 0;
+    const uint8_t r = sound_make(list, name, &parts);
+    if (r == wav_ok) {
+      EXPECT_EQ(media_store(sound_buffer, sound_buffer_length), fs_ok);
+    }
+    sound_buffer_length = 0;
+    return r;
+  }
+
+  std::unique_ptr<harness> h;
+  std::string folder;
+};
+
+std::vector<int16_t> ramp(size_t n, int start, int step) {
+  std::vector<int16_t> v;
+  for (size_t i = 0; i < n; ++i) v.push_back(int16_t((start + int(i) * step) % 32768));
+  return v;
+}
+
+TEST_F(sound_media, samples_halve_round_and_pack_as_the_controller_reads_them) {
+  // Values where truncation toward zero, the arithmetic shift and the
+  // extremes each make a difference.
+  const std::vector<int16_t> edges = {-32768, -32768, 32767, 32767, -1, -1, 1, 1,   -128, -1,
+                                      -129,   -1,     127,   1,     64, 63, -64, -63, 0,    -32768};
+  struct row {
+    const char* name;
+    std::vector<int16_t> samples;
+    uint32_t data_bytes;  // 0: not checked
+  } rows[] = {
+      {"Eight", ramp(8, 1000, 4000), 14},         // one group: offset 9, count 4
+      {"Ten", ramp(10, -20000, 3333), 19},        // count 5: two groups, the last three 512
+      {"Edges", edges, 1 + 8 + 15},               // ten outputs, three groups
+      {"Odd", ramp(8 * 3 + 1, -7000, 555), 1 + 8 + 3 * 5},  // 8k + 1: the last sample unused
+      {"Empty", {}, 9},                           // an empty data chunk: no groups
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    sox_wav(wav(r.name), r.samples);
+    const std::string name = std::string(r.name) + "~";
+    ASSERT_EQ(make_and_store(r.name, name.c_str()), wav_ok);
+    const std::vector<uint8_t> data = stored_data(name.c_str());
+    EXPECT_EQ(data, expected_sound({r.samples}));
+    EXPECT_EQ(data.size(), r.data_bytes);
+    EXPECT_EQ(stored_field(name.c_str(), 2), "Sound");
+    EXPECT_EQ(stored_field(name.c_str(), 3), "2.00");
+    EXPECT_EQ(stored_field(name.c_str(), 1), "");
+  }
+  // The worked example: eight samples give offset 9 and count 4.
+  const std::vector<uint8_t> eight = stored_data("Eight~");
+  ASSERT_EQ(eight.size(), 14u);
+  EXPECT_EQ(eight[0], 1);
+  EXPECT_EQ(le_u32(eight, 1), 9u);
+  EXPECT_EQ(le_u32(eight, 5), 4u);
+  // Ten samples: count 5, the second group's last three values silence.
+  const std::vector<uint8_t> ten = stored_data("Ten~");
+  EXPECT_EQ(le_u32(ten, 5), 5u);
+  const auto tail = expected_group(expected_sample(int16_t(-20000 + 8 * 3333), int16_t(-20000 + 9 * 3333)), 512,
+                                   512, 512);
+  EXPECT_EQ(std::vector<uint8_t>(ten.end() - 5, ten.end()), tail);
+}
+
+TEST_F(sound_media, three_parts_follow_each_other_without_gaps) {
+  const auto start = ramp(8 * 2 + 1, 300, 1500), loop = std::vector<int16_t>{}, stop = ramp(10, -9000, 2100);
+  sox_wav(wav("bell_start"), start);
+  sox_wav(wav("bell_loop"), loop);
+  sox_wav(wav("bell_stop"), stop);
+  ASSERT_EQ(make_and_store("bell_start+bell_loop+bell_stop", "Bell~"), wav_ok);
+  const std::vector<uint8_t> data = stored_data("Bell~");
+  EXPECT_EQ(data, expected_sound({start, loop, stop}));
+  // Offsets: 25, then 25 + 2 groups = 35 for the empty part, and 35 again.
+  EXPECT_EQ(data[0], 3);
+  EXPECT_EQ(le_u32(data, 1), 25u);
+  EXPECT_EQ(le_u32(data, 9), 35u);
+  EXPECT_EQ(le_u32(data, 13), 0u);
+  EXPECT_EQ(le_u32(data, 17), 35u);
+  EXPECT_EQ(le_u32(data, 21), 5u);
+}
+
+TEST_F(sound_media, recordings_with_more_in_their_header_or_less_in_their_data) {
+  const auto samples = ramp(18, -16000, 1777);
+  // A LIST chunk ahead of the data, the data tag at 1016 (the last place
+  // where its size still lies in the first 1024 bytes), a recording streamed
+  // by sox through a pipe with its size left as a placeholder, and one cut
+  // short in the middle of its samples.
+  sox_wav(wav("Listed"), samples);
+  insert_list_chunk(wav("Listed"), 31);
+  sox_wav(wav("Late"), samples);
+  insert_list_chunk(wav("Late"), 960);
+  ASSERT_EQ(data_tag_at(wav("Late")), 1016);
+  sox_wav_streamed(wav("Streamed"), samples);
+  ASSERT_GT(le_u32(read_bytes(wav("Streamed")), 40), 0x10000000u);
+  sox_wav(wav("Cut"), samples);
+  std::filesystem::resize_file(wav("Cut"), 44 + 11 * 2 + 1);  // 11 whole samples and a stray byte
+
+  struct row {
+    const char* base;
+    std::vector<int16_t> kept;
+  } rows[] = {
+      {"Listed", samples},
+      {"Late", samples},
+      {"Streamed", samples},
+      {"Cut", std::vector<int16_t>(samples.begin(), samples.begin() + 11)},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.base);
+    EXPECT_EQ(wav_sample_count(r.base), r.kept.size());
+    const std::string name = std::string(r.base) + "~";
+    ASSERT_EQ(make_and_store(r.base, name.c_str()), wav_ok);
+    EXPECT_EQ(stored_data(name.c_str()), expected_sound({r.kept}));
+  }
+}
+
+TEST_F(sound_media, refusals_store_nothing) {
+  const auto samples = ramp(16, 100, 900);
+  sox_wav(wav("Stereo"), samples, "-c 2");
+  sox_wav(wav("Rate48"), samples, "-r 48000");
+  sox_wav(wav("Bits8"), samples, "-b 8");
+  sox_wav(wav("Float"), samples, "-e floating-point -b 32");
+  sox_wav(wav("TooLate"), samples);
+  insert_list_chunk(wav("TooLate"), 962);
+  ASSERT_EQ(data_tag_at(wav("TooLate")), 1018);
+  sox_wav(wav("Good"), samples);
+  // A recording that ends before its "data" chunk.
+  const std::vector<uint8_t> good = read_bytes(wav("Good"));
+  write_bytes(wav("NoData"), std::vector<uint8_t>(good.begin(), good.begin() + 36));
+  struct row {
+    const char* list;
+    uint8_t result;
+  } rows[] = {
+      {"Stereo", wav_not_mono},      {"Rate48", wav_not_44100},      {"Bits8", wav_not_16_bits},
+      {"Float", wav_not_pcm},        {"TooLate", wav_no_data},       {"NoData", wav_no_data},
+      {"Missing", wav_cannot_open},  {"Good+Missing+Good", wav_cannot_open},
+      {"Good+Good+Float", wav_not_pcm},
+  };
+  const uint16_t files = fs_header.file_count;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.list);
+    headless_clear_messages();
+    uint32_t parts = 0;
+    EXPECT_EQ(sound_make(r.list, "Refused~", &parts), r.result);
+    EXPECT_EQ(sound_buffer_length, 0u);
+    // Only a file that cannot be opened is also reported in a box.
+    const bool boxed = r.result == wav_cannot_open;
+    ASSERT_EQ(h->messages().size(), boxed ? 1u : 0u);
+    if (boxed) {
+      EXPECT_EQ(h->messages()[0].caption, "Message");
+      EXPECT_EQ(h->messages()[0].text, "Error");
+    }
+  }
+  EXPECT_EQ(fs_header.file_count, files);
+  EXPECT_EQ(fs_find("Refused~"), -1);
+  EXPECT_EQ(wav_sample_count("NoData"), 0u);
+  EXPECT_EQ(wav_sample_count("Missing"), 0u);
+}
+
+// The largest single sound the buffer holds, counted from the header the
+// name makes: its groups fill the 2,097,152 bytes to within one group.
+TEST_F(sound_media, the_buffer_bounds_a_sound_to_about_76_seconds) {
+  uint8_t header[fs_max_header];
+  const uint32_t h_bytes = uint32_t(fs_make_header(header, "Long~", "", "Sound", "2.00"));
+  const uint32_t groups = (sound_buffer_size - h_bytes - 9) / 5;
+  const uint32_t fits = groups * 8;  // input samples of the longest sound that fits
+  EXPECT_NEAR(fits / 44100.0, 76.0, 0.2);
+  const std::string fits_path = wav("Fits"), over_path = wav("Over");
+  run("sox -r 44100 -n -r 44100 -b 16 -c 1 " + quoted(fits_path) + " synth " + std::to_string(fits) + "s sine 300");
+  run("sox -r 44100 -n -r 44100 -b 16 -c 1 " + quoted(over_path) + " synth " + std::to_string(fits + 8) + "s sine 300");
+  ASSERT_EQ(wav_sample_count("Fits"), fits);
+
+  uint32_t parts = 0;
+  EXPECT_EQ(sound_make("Over", "Long~", &parts), wav_too_long);
+  EXPECT_EQ(sound_buffer_length, 0u);
+  ASSERT_EQ(sound_make("Fits", "Long~", &parts), wav_ok);
+  EXPECT_EQ(sound_buffer_length, h_bytes + 9 + groups * 5);
+  EXPECT_GT(sound_buffer_length, sound_buffer_size - 5);
+  // Three parts that fit one by one but not together are refused as well.
+  const uint32_t third = fits / 3 / 8 * 8 + 8;
+  run("sox -r 44100 -n -r 44100 -b 16 -c 1 " + quoted(wav("Third")) + " synth " + std::to_string(third) + "s sine 500");
+  EXPECT_EQ(sound_make("Third+Third+Third", "Long~", &parts), wav_too_long);
+  EXPECT_EQ(sound_make("Third+Third", "Long~", &parts), wav_ok);
+  sound_buffer_length = 0;
+}
+
+TEST_F(sound_media, a_store_without_room_keeps_nothing_of_the_sound) {
+  sox_tone(wav("Whistle"), 2.0);
+  fill_store(2);
+  const uint16_t files = fs_header.file_count, free_blocks = fs_header.free_blocks;
+  uint32_t parts = 0;
+  ASSERT_EQ(sound_make("Whistle", "Whistle~", &parts), wav_ok);
+  EXPECT_EQ(media_store(sound_buffer, sound_buffer_length), fs_no_room);
+  EXPECT_EQ(fs_header.file_count, files);
+  EXPECT_EQ(fs_header.free_blocks, free_blocks);
+  EXPECT_EQ(fs_find("Whistle~"), -1);
+  // The store is idle and takes a file that fits.
+  sox_wav(wav("Click"), ramp(8, 0, 100));
+  ASSERT_EQ(make_and_store("Click", "Click~"), wav_ok);
+  EXPECT_EQ(stored_data("Click~").size(), 14u);
+}
+
+}  // namespace
