@@ -147,17 +147,39 @@ TEST_F(server_link_test, AFileTheStoreHasNoRoomForFailsAndKeepsTheOlderCopy) {
   EXPECT_EQ(server_download(0, "Horn"), server_step_failed);
 }
 
-// A stored file whose bytes carry no header has no name: nothing older is
-// looked for, and nothing is deleted.
-TEST_F(server_link_test, AFileWithoutAHeaderDeletesNothing) {
+// A stored file without a name to look for (no header, or a name longer
+// than a name can be) deletes nothing.
+TEST_F(server_link_test, AFileWithoutAUsableNameDeletesNothing) {
+  // A file with an empty name is what a nameless lookup would find.
+  ASSERT_EQ(fs_write_file("", "", "Sound", "1.00", "nameless", 8), fs_ok);
   ASSERT_EQ(fs_write_file("Keep", "", "Sound", "1.00", "keep", 4), fs_ok);
-  const uint16_t files = fs_header.file_count;
+  const byte_vector keep = stored("Keep");
+  const byte_vector nameless = stored("");
+  ASSERT_FALSE(nameless.empty());
   byte_vector raw = pattern(600, 9);
   raw[0] = 0x55;
-  server.put("Raw", raw);
-  ASSERT_EQ(run_operation(h, server_download, "Raw", 20000).result, server_step_done);
-  EXPECT_EQ(fs_header.file_count, files + 1);
-  EXPECT_GE(fs_find("Keep"), 0);
+  byte_vector long_name = pattern(600, 10);
+  const std::string forty = "A name of forty characters, far too long";
+  long_name[0] = 0x02;
+  std::memcpy(&long_name[1], forty.c_str(), forty.size() + 1);
+  long_name[42] = 0;
+  long_name[43] = 0;
+  long_name[44] = 0;
+  long_name[45] = 0;
+  long_name[46] = 0x03;
+  int n = 0;
+  for (const byte_vector& bytes : {raw, long_name}) {
+    const std::string name = "Odd " + std::to_string(n++);
+    server.put(name, bytes);
+    const uint16_t files = fs_header.file_count;
+    ASSERT_EQ(run_operation(h, server_download, name.c_str(), 20000).result, server_step_done);
+    EXPECT_EQ(fs_header.file_count, files + 1);
+    EXPECT_EQ(stored("Keep"), keep);
+    EXPECT_EQ(stored(""), nameless);
+    byte_vector last(fs_length(files));
+    fs_read(files, 0, last.data(), uint32_t(last.size()));
+    EXPECT_EQ(last, bytes);
+  }
 }
 
 // Replies that do not answer the request are left alone: the request is
@@ -219,9 +241,14 @@ TEST_F(server_link_test, RepliesThatDoNotFitAreIgnoredAndTheRequestRepeated) {
        }},
       {"a datagram larger than the receive buffer", server_cmd_chunk,
        [&](const seen_request& r, const byte_vector& good) {
+         // Its first 512 bytes would make a well-formed reply with other
+         // bytes; the rest would be cut off by the receive buffer.
          byte_vector f = fields(good);
-         f.resize(server_receive_size + 10, 0xAA);
-         return std::vector<byte_vector>{fake_server::datagram(datagram_tag_server, reply_payload(f, r.sequence))};
+         for (size_t i = 2; i < f.size(); ++i) f[i] ^= 0xFF;
+         f.resize(server_receive_size - 8, 0xAA);
+         byte_vector d = fake_server::datagram(datagram_tag_server, reply_payload(f, r.sequence));
+         d.insert(d.end(), 10, 0x55);
+         return std::vector<byte_vector>{d};
        }},
       {"a reply from another port", server_cmd_chunk,
        [&](const seen_request&, const byte_vector& good) {
