@@ -50,10 +50,10 @@ std::mutex mailbox_lock;
 std::condition_variable mailbox_filled;
 uint8_t mailbox[server_receive_size];
 uint16_t mailbox_length = 0;
-// Datagrams placed so far, and how many had been placed at the last
-// transmission (for server_link_wait).
-uint32_t placed_count = 0;
-uint32_t placed_at_send = 0;
+// Datagrams that have come in so far (placed or not), and how many had come
+// at the last transmission (for server_link_wait).
+uint32_t arrived_count = 0;
+uint32_t arrived_at_send = 0;
 
 enum : uint16_t { op_idle = 0, op_waiting = 1, op_information = 2, op_chunks = 3 };
 
@@ -78,7 +78,7 @@ bool server_send(const uint8_t* payload, uint16_t length) {
   std::memcpy(datagram + datagram_tag_size, payload, length);
   {
     std::lock_guard<std::mutex> g(mailbox_lock);
-    placed_at_send = placed_count;
+    arrived_at_send = arrived_count;
   }
   if (plat_udp_send_to(link_socket, server_peer_address, server_peer_port, datagram,
                        size_t(length) + datagram_tag_size))
@@ -184,18 +184,18 @@ bool store_download(const char* name) {
 
 void server_receive(const uint8_t* data, size_t length, size_t full_length, uint32_t from_address,
                     uint16_t from_port) {
+  std::lock_guard<std::mutex> g(mailbox_lock);
+  ++arrived_count;
+  mailbox_filled.notify_all();
   // A datagram larger than the buffer arrived cut: it is dropped whole.
   if (full_length > length || length > size_t(server_receive_size)) return;
   if (length < size_t(datagram_tag_size)) return;
   if (le32(data) != datagram_tag_server) return;
   // Only the server's replies are taken, from its address and port.
   if (from_address != server_peer_address || from_port != server_peer_port) return;
-  std::lock_guard<std::mutex> g(mailbox_lock);
   mailbox_length = uint16_t(length - datagram_tag_size);
   std::memcpy(mailbox, data + datagram_tag_size, mailbox_length);
   reply_received = 1;
-  ++placed_count;
-  mailbox_filled.notify_all();
 }
 
 bool server_link_start() {
@@ -390,8 +390,8 @@ void server_link_reset() {
     std::lock_guard<std::mutex> g(mailbox_lock);
     reply_received = 0;
     mailbox_length = 0;
-    placed_count = 0;
-    placed_at_send = 0;
+    arrived_count = 0;
+    arrived_at_send = 0;
   }
   info_revision[0] = 0;
   info_length = 0;
@@ -408,5 +408,5 @@ void server_link_reset() {
 
 bool server_link_wait(uint32_t ms) {
   std::unique_lock<std::mutex> g(mailbox_lock);
-  return mailbox_filled.wait_for(g, std::chrono::milliseconds(ms), [] { return placed_count != placed_at_send; });
+  return mailbox_filled.wait_for(g, std::chrono::milliseconds(ms), [] { return arrived_count != arrived_at_send; });
 }

@@ -98,6 +98,6 @@ void server_receive(const uint8_t* data, size_t length, size_t full_length, uint
 extern uint32_t server_peer_address;
 extern uint16_t server_peer_port;
 // For tests and benchmarks that drive the ticks faster than real time:
-// waits up to `ms` milliseconds until a datagram has been placed in the
-// mailbox since the last transmission; true when one has.
+// waits up to `ms` milliseconds until a datagram (taken or not) has come in
+// since the last transmission; true when one has.
 bool server_link_wait(uint32_t ms);

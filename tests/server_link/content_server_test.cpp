@@ -74,8 +74,8 @@ class content_server_test : public ::testing::Test {
     point_at(h, server.port());
   }
   // Downloads `name` and expects it done.
-  void download(const std::string& name, int max_ticks = 200000) {
-    const op_run run = run_operation(h, server_download, name.c_str(), max_ticks);
+  void download(const std::string& name, int max_ticks = 200000, replies wait = replies::patient) {
+    const op_run run = run_operation(h, server_download, name.c_str(), max_ticks, wait);
     ASSERT_EQ(run.result, server_step_done) << name << "\n" << server.log();
   }
   harness h;
@@ -168,7 +168,7 @@ TEST_F(content_server_test, AMegabyteArrivesWholeOverABadNetwork) {
       fs_delete(fs_find("Big File"));
       fs_run();
     }
-    download("Big File", 3000000);
+    download("Big File", 3000000, replies::lossy);
     EXPECT_EQ(stored("Big File"), big);
   }
 }

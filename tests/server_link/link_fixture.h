@@ -188,24 +188,32 @@ struct op_run {
 
 using step_fn = uint16_t (*)(int, const char*);
 
+// How the driver below lets real time pass for a reply. The ticks run
+// faster than real time, so a reply in flight must be given a moment, or the
+// repetition would come before it.
+enum class replies {
+  none,     // never wait: the ticks alone count (a server that is gone)
+  patient,  // give every transmission up to ten seconds for something to come back
+  lossy,    // a few milliseconds, doubling with each repetition: for a
+            // network that loses datagrams, where waiting long for one
+            // that is lost would only slow the test
+};
+
 // Runs a stepping operation to its end as the Main page's tick does: the
-// step first, then the rest of the tick (reply check, repetition). With
-// `wait_replies`, each transmission is given a moment of real time for its
-// reply to come back before the ticks go on (the ticks themselves run
-// faster than real time); the moments grow with each repetition so a busy
-// machine has seconds before a request is given up.
-inline op_run run_operation(harness& h, step_fn op, const char* name, int max_ticks, bool wait_replies = true) {
+// step first, then the rest of the tick (reply check, repetition).
+inline op_run run_operation(harness& h, step_fn op, const char* name, int max_ticks,
+                            replies wait = replies::patient) {
   op_run run;
   run.result = op(1, name);
   run.progress.push_back(run.result);
   uint32_t waited_for = 0xFFFFFFFF;
   while (run.ticks < max_ticks) {
-    if (wait_replies && awaiting_reply) {
+    if (wait != replies::none && awaiting_reply) {
       const uint32_t transmission = (uint32_t(request_sequence) << 8) | retries_left;
       if (transmission != waited_for) {
         waited_for = transmission;
         const int repetition = server_retries - retries_left;
-        server_link_wait(3u << repetition);
+        server_link_wait(wait == replies::patient ? 10000u : 3u << repetition);
       }
     }
     const uint16_t r = op(0, name);
