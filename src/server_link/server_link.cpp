@@ -57,10 +57,11 @@ uint32_t arrived_at_send = 0;
 
 enum : uint16_t { op_idle = 0, op_waiting = 1, op_information = 2, op_chunks = 3 };
 
+// A stepping operation's state and its last result (each request is sent in
+// the step that builds it).
 struct operation {
   uint16_t state = op_idle;
   uint16_t result = 0;
-  uint8_t send_pending = 0;
 };
 operation info_op;
 operation download_op;

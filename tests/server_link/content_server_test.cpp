@@ -309,11 +309,17 @@ TEST(content_server_program, HelpAndACleanEndOnSigintAndSigterm) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   EXPECT_NE(std::system(("'" + bin + "' --loss 2 2>/dev/null").c_str()), 0);
   EXPECT_NE(std::system(("'" + bin + "' --no-such-option 2>/dev/null").c_str()), 0);
-  // timeout sends the signal after a second and passes on the exit status.
+  // Once it listens (its port file is there), the signal; the shell's wait
+  // passes on its exit status.
   for (const char* signal : {"INT", "TERM"}) {
-    const std::string run = std::string("timeout --preserve-status -s ") + signal + " 1 '" + bin + "' --root '" +
-                            demo_catalogue_path() + "' --listen 127.0.0.1:0 >/dev/null";
+    const std::string port_file = out + ".port";
+    const std::string run = "'" + bin + "' --root '" + demo_catalogue_path() +
+                            "' --listen 127.0.0.1:0 --max-idle 60 --port-file '" + port_file +
+                            "' >/dev/null & p=$!; i=0; while [ ! -f '" + port_file +
+                            "' ] && [ $i -lt 3000 ]; do sleep 0.01; i=$((i+1)); done; kill -" + signal +
+                            " $p; wait $p";
     EXPECT_EQ(std::system(run.c_str()), 0) << signal;
+    fs::remove(port_file);
   }
 }
 

@@ -36,8 +36,8 @@ const char* const usage_text =
     "at every information request, so a file added to it is served at once.\n"
     "\n"
     "options:\n"
-    "  --root DIR          the folder to serve (default: the demo catalogue built\n"
-    "                      beside this program)\n"
+    "  --root DIR          the folder to serve (default: the demo catalogue of the\n"
+    "                      build tree, named at the end of this help)\n"
     "  --listen ADDR:PORT  where to listen (default 127.0.0.1:4608); port 0 takes a\n"
     "                      free port. The address and port taken are printed on\n"
     "                      standard output as \"listening on ADDR:PORT\"\n"
@@ -285,6 +285,8 @@ int bad_usage(const std::string& what) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::signal(SIGINT, on_signal);
+  std::signal(SIGTERM, on_signal);
   options o;
 #ifdef QA_DEMO_CATALOGUE_DIR
   o.root = QA_DEMO_CATALOGUE_DIR;
@@ -295,6 +297,9 @@ int main(int argc, char** argv) {
     bool ok = true;
     if (a == "--help" || a == "-h") {
       std::fputs(usage_text, stdout);
+#ifdef QA_DEMO_CATALOGUE_DIR
+      std::printf("\nThe demo catalogue: %s\n", QA_DEMO_CATALOGUE_DIR);
+#endif
       return 0;
     } else if (a == "--root") {
       const char* v = value();
@@ -337,8 +342,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   const uint16_t port = plat_udp_local_port(socket);
-  std::signal(SIGINT, on_signal);
-  std::signal(SIGTERM, on_signal);
   if (!plat_udp_start_receiver(socket, 2048, on_datagram, nullptr)) {
     std::fprintf(stderr, "content_server: cannot start receiving\n");
     plat_udp_close(socket);
