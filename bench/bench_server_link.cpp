@@ -101,7 +101,7 @@ uint64_t download(bool real_time) {
   return ticks;
 }
 
-void report(benchmark::State& state, uint64_t ticks, bool real_time) {
+void report(benchmark::State& state, uint64_t ticks, uint64_t elapsed_ms) {
   const double chunks = double((file_size + 399) / 400);
   state.SetBytesProcessed(int64_t(state.iterations()) * file_size);
   state.counters["ticks_per_chunk"] = double(ticks) / chunks;
@@ -109,24 +109,27 @@ void report(benchmark::State& state, uint64_t ticks, bool real_time) {
   const double at_ticks = double(file_size) / (double(ticks) * 0.01);
   state.counters["KB/s_at_10ms_ticks"] = at_ticks / 1000;
   state.counters["ratio_to_40KB/s"] = at_ticks / design_limit;
-  if (!real_time)
-    state.counters["wall_ratio_to_40KB/s"] =
-        benchmark::Counter(double(file_size) / design_limit, benchmark::Counter::kIsIterationInvariantRate);
+  // The rate the wall clock saw, and its share of the limit.
+  const double wall = double(file_size) * double(state.iterations()) / (double(elapsed_ms) / 1000);
+  state.counters["wall_KB/s"] = wall / 1000;
+  state.counters["wall_ratio_to_40KB/s"] = wall / design_limit;
 }
 
 void BM_download_1MiB_ticks_back_to_back(benchmark::State& state) {
   world();
   uint64_t ticks = 0;
+  const uint64_t start = plat_now_ms();
   for (auto _ : state) ticks = download(false);
-  report(state, ticks, false);
+  report(state, ticks, plat_now_ms() - start);
 }
 BENCHMARK(BM_download_1MiB_ticks_back_to_back)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 void BM_download_1MiB_real_10ms_ticks(benchmark::State& state) {
   world();
   uint64_t ticks = 0;
+  const uint64_t start = plat_now_ms();
   for (auto _ : state) ticks = download(true);
-  report(state, ticks, true);
+  report(state, ticks, plat_now_ms() - start);
 }
 BENCHMARK(BM_download_1MiB_real_10ms_ticks)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 }  // namespace

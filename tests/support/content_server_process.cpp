@@ -15,7 +15,8 @@ namespace {
 std::string quoted(const std::string& s) {
   std::string out = "'";
   for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
+  out += '\'';
+  return out;
 }
 
 std::string read_text(const fs::path& p) {
@@ -67,9 +68,17 @@ bool content_server_process::start(const std::vector<std::string>& options) {
   const fs::path port_file = fs::path(folder_) / "port";
   std::string command = quoted(content_server_path()) + " --listen 127.0.0.1:0 --max-idle 120 --port-file " +
                         quoted(port_file.string());
-  for (const std::string& o : options) command += " " + quoted(o);
-  command += " >" + quoted(folder_ + "/out") + " 2>" + quoted(folder_ + "/err") + " & echo $! >" +
-             quoted(folder_ + "/pid");
+  for (const std::string& o : options) {
+    command += ' ';
+    command += quoted(o);
+  }
+  for (const char* part : {" >", "/out", " 2>", "/err", " & echo $! >", "/pid"}) {
+    // Each redirection names a file of the folder.
+    if (part[0] == '/')
+      command += quoted(folder_ + part);
+    else
+      command += part;
+  }
   if (std::system(command.c_str()) != 0) return false;
   pid_ = std::atol(read_text(fs::path(folder_) / "pid").c_str());
   const uint64_t deadline = plat_now_ms() + 30000;
@@ -84,15 +93,24 @@ bool content_server_process::start(const std::vector<std::string>& options) {
   return false;
 }
 
+void content_server_process::signal_child(const char* signal) {
+  std::string command = "kill -";
+  command += signal;
+  command += ' ';
+  command += std::to_string(pid_);
+  command += " 2>/dev/null";
+  std::system(command.c_str());
+}
+
 bool content_server_process::stop() {
   bool ended = true;
   if (pid_ > 0) {
-    std::system(("kill -TERM " + std::to_string(pid_) + " 2>/dev/null").c_str());
+    signal_child("TERM");
     const uint64_t deadline = plat_now_ms() + 10000;
     while (running(pid_) && plat_now_ms() < deadline) plat_sleep_ms(10);
     if (running(pid_)) {
       ended = false;
-      std::system(("kill -KILL " + std::to_string(pid_) + " 2>/dev/null").c_str());
+      signal_child("KILL");
     }
     pid_ = 0;
   }

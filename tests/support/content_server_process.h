@@ -30,6 +30,7 @@ class content_server_process {
   std::string log() const;
 
  private:
+  void signal_child(const char* signal);
   std::string folder_;
   long pid_ = 0;
   uint16_t port_ = 0;
