@@ -151,8 +151,18 @@ void request_chunk(const char* name) {
 // then is an older file of the same name removed, so a failed store keeps it.
 bool store_download(const char* name) {
   fs_run();
-  const int created = fs_create(download_fill);
-  if (created != fs_ok) {
+  bool written = fs_create(download_fill) == fs_ok;
+  if (written) {
+    fs_run();
+    for (uint32_t at = 0; written && at < download_fill;) {
+      const uint32_t piece = download_fill - at < 256 ? download_fill - at : 256;
+      written = fs_append(download_buffer + at, piece) == fs_ok;
+      fs_run();
+      at += piece;
+    }
+    fs_run();
+  }
+  if (!written) {
     char text[128] = {};
     text_copy(server_no_room_text, text, sizeof text);
     char shown[server_name_field] = {};
@@ -161,14 +171,6 @@ bool store_download(const char* name) {
     plat_message_box("Message", text);
     return false;
   }
-  fs_run();
-  for (uint32_t at = 0; at < download_fill;) {
-    const uint32_t piece = download_fill - at < 256 ? download_fill - at : 256;
-    if (fs_append(download_buffer + at, piece) != fs_ok) break;
-    fs_run();
-    at += piece;
-  }
-  fs_run();
   const int last = int(fs_header.file_count) - 1;
   char stored[server_name_field] = {};
   if (last >= 0 && fs_field(last, 0, stored) > 0) {
