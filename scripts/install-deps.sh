@@ -13,6 +13,7 @@ packages=(
   libsdl2-ttf-dev
   sox imagemagick
   ccache
+  python3
 )
 if [ "${1:-}" = "--list" ]; then
   printf '%s\n' "${packages[@]}"

@@ -70,6 +70,9 @@ void app_revision_check() {
 }
 
 void app_startup() {
+  // The command handler asks which page is shown (a transfer summary is
+  // given only on the Main page).
+  handler_current_page = [] { return current_page; };
   if (!plat_instance_lock(instance_lock_name)) {
     plat_message_box("Message",
                      "Only one instance of this program is allowed to run at a time - Program already running!");

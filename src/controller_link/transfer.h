@@ -59,6 +59,17 @@ void count_present_files();
 
 // One received packet, its checksum the last byte; always answers once.
 void handle_controller_packet(const uint8_t* packet, int length);
+// Puts the 8-bit sum of tx_packet[0..n-1] at tx_packet[n] and returns n + 1;
+// a reply that would not fit the 256-byte buffer is reported in a message
+// box and gives 0.
+int AddCheckSum(int n);
+// Whether the last byte is the 8-bit sum of the bytes before it.
+bool checksum_ok(const uint8_t* packet, int length);
+
+// The page being shown: command 42 answers only while the Main page is. The
+// shell registers the query; without one no page counts as shown.
+extern uint32_t (*handler_current_page)();
+constexpr uint32_t handler_main_page = 1;
 
 // Everything back to its start value (start-up of the core and tests).
 void transfer_reset();

@@ -3,8 +3,14 @@
 #include "app/pages.h"
 #include "app/shell.h"
 #include "controller_link/ftdi_usb.h"
+#include "pages/edit_page.h"
+#include "pages/edit_program.h"
+#include "controller_link/link.h"
 #include "pages/information.h"
 #include "pages/keyboard.h"
+#include "pages/light_effect_manager.h"
+#include "pages/new_project.h"
+#include "pages/project_manager.h"
 #include "pages/select_button.h"
 #include "pages/select_text.h"
 #include "pages/setup.h"
@@ -28,7 +34,13 @@ void pages_register_all() {
   select_text_reset();
   select_button_reset();
   setup_reset();
+  light_page_reset();
   ftdi_usb.Reset();
+  project_module_reset();
+  project_manager_reset();
+  new_project_reset();
+  edit_page_reset();
+  edit_program_reset();
 
   page_register(page_keyboard, {keyboard_init, keyboard_tick, keyboard_click, keyboard_draw,
                                 &keyboard_ready});
@@ -41,6 +53,18 @@ void pages_register_all() {
   page_register(page_numeric, {numeric_init, numeric_tick, numeric_click, numeric_draw,
                                &numeric_ready});
   page_register(page_setup, {setup_init, setup_tick, setup_click, setup_draw, &setup_ready});
+  page_register(page_light_effects, {light_page_init, light_page_tick, light_page_click,
+                                    light_page_draw, &light_page_ready});
+  page_register(page_project_manager, {project_manager_page_init, nullptr, project_manager_page_click,
+                                       project_manager_page_draw, &project_manager_ready});
+  page_register(page_new_project, {new_project_page_init, new_project_page_tick,
+                                   new_project_page_click, new_project_page_draw, &new_project_ready});
+  page_register(page_edit_page, {edit_page_init, edit_page_tick, edit_page_click, edit_page_draw,
+                                 &edit_page_ready});
+  page_register(page_edit_program, {edit_program_page_init, edit_program_page_tick,
+                                    edit_program_page_click, edit_program_page_draw,
+                                    &edit_program_ready});
   shell.setup_load = setup_load;
   shell.first_tick = first_tick;
+  link_bridge_option = [] { return setup_record.older_usb_drivers == 1; };
 }

@@ -11,6 +11,8 @@
 #include "base/settings.h"
 #include "pages/page_list.h"
 #include "platform/files.h"
+#include "platform/hid.h"
+#include "platform/process.h"
 #include "platform/system.h"
 #include "platform/window.h"
 #include "storage/storage.h"
@@ -27,6 +29,24 @@ std::string fresh_root() {
   return base.string();
 }
 
+// No HID device and no simulator process: a controller plugged into the
+// machine, or another test's simulator, must not connect to this test's
+// assistant. Tests that want them set their own (plat_hid_use,
+// plat_process_use) after constructing the harness.
+const plat_hid_backend no_hid_devices = {
+    [](plat_hid_visitor, void*) {},
+    [](const char*) -> void* { return nullptr; },
+    [](void*, uint16_t&, uint16_t&) { return false; },
+    [](void*, int&, int&) { return false; },
+    [](void*, const uint8_t*, int, int) { return -1; },
+    [](void*, uint8_t*, int, int) { return -1; },
+    [](void*) {},
+};
+const plat_process_backend no_processes = {
+    [](const char*) -> int32_t { return 0; },
+    [](int32_t, const char*) { return false; },
+};
+
 void harness_quiet_settings() {
   settings_reset();
   settings.server_port = 9;
@@ -34,6 +54,10 @@ void harness_quiet_settings() {
   settings.sim_in_port = 0;
   settings.sim_out_port = 9;
   std::snprintf(settings.sim_host, sizeof settings.sim_host, "127.0.0.1");
+  // Nor is a bridge driver installed on the machine ever loaded.
+  std::snprintf(settings.d2xx_path, sizeof settings.d2xx_path, "/nonexistent/libftd2xx.so");
+  plat_hid_use(&no_hid_devices);
+  plat_process_use(&no_processes);
 }
 
 void boot_platform() {
@@ -87,6 +111,8 @@ harness::~harness() {
   fs::remove_all(root_, ec);
   plat_set_env("QUORVAN_ROOT", nullptr);
   plat_disk_free_fake_clear();
+  plat_hid_use(nullptr);
+  plat_process_use(nullptr);
 }
 
 void harness::start() {

@@ -1,0 +1,29 @@
+// The Project Manager (page 11): the store's accessory projects, each with
+// an open and a delete button, and New Project. Also the messages the project
+// pages share.
+#pragma once
+#include <cstdint>
+
+#include "display/widget.h"
+#include "projects/project.h"
+
+struct project_row {
+  button_rec open;    // picture 31 of "QA Common"
+  button_rec remove;  // picture 30 of "QA Common"
+  bool in_use = false;
+  char name[32] = {};
+};
+extern project_row project_rows[project_list_size];
+
+extern bool project_manager_ready;
+void project_manager_page_init();
+void project_manager_page_click();
+void project_manager_page_draw(int full);
+void project_manager_reset();
+
+// Saves open_project. With `report_success` the user is told "Save Complete!";
+// a save the store has no room for is always reported. Messages return to
+// `return_page`. 1 when saved.
+int project_save_and_report(uint32_t return_page, bool report_success);
+// Shows a message on the Information page with a return to `return_page`.
+void project_message(const char* text, uint32_t return_page);

@@ -1,0 +1,257 @@
+// End to end: the real assistant core (headless harness) and the controller
+// simulator as a process of its own, over real UDP sockets on 127.0.0.1 on
+// free ports. The assistant finds the simulator by its process, files are
+// read byte for byte and written into the store, and the link goes when the
+// simulator ends.
+#include <algorithm>
+#include <fstream>
+#include <set>
+
+#include "link_fixture.h"
+#include "platform/udp.h"
+#include "support/harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The simulator processes this test started; the assistant looks only at
+// those, so a simulator of a test running beside this one is not seen.
+std::set<int32_t>& own_children() {
+  static std::set<int32_t> ids;
+  return ids;
+}
+
+const plat_process_backend own_simulators = {
+    [](const char* name) -> int32_t {
+      int32_t ids[64];
+      const int n = plat_process_find_all(name, ids, 64);
+      for (int i = 0; i < n; ++i)
+        if (own_children().count(ids[i])) return ids[i];
+      return 0;
+    },
+    [](int32_t id, const char* name) {
+      return own_children().count(id) > 0 && plat_process_system_backend.is(id, name);
+    },
+};
+
+uint16_t free_udp_port() {
+  plat_udp* s = plat_udp_create();
+  if (!s || !plat_udp_bind(s, "127.0.0.1", 0)) return 0;
+  const uint16_t port = plat_udp_local_port(s);
+  plat_udp_close(s);
+  return port;
+}
+
+std::string read_text(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+bytes read_bytes(const fs::path& p) {
+  const std::string s = read_text(p);
+  return bytes(s.begin(), s.end());
+}
+
+// A controller simulator process, ended when the test lets go of it.
+class simulator {
+ public:
+  explicit simulator(std::vector<std::string> args, const fs::path& output) : output_(output) {
+    args.insert(args.begin(), CONTROLLER_SIM_PATH);
+    std::vector<const char*> argv;
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    argv.push_back(nullptr);
+    id_ = plat_process_start(argv.data(), output.c_str());
+    own_children().insert(id_);
+  }
+  ~simulator() {
+    if (!ended_) plat_process_kill(id_);
+    own_children().erase(id_);
+  }
+  bool ended() {
+    if (!ended_ && plat_process_done(id_, exit_code_)) ended_ = true;
+    return ended_;
+  }
+  int exit_code() const { return exit_code_; }
+  int32_t id() const { return id_; }
+  std::string output() const { return read_text(output_); }
+  // Until the process shows in the process list under the simulator's name.
+  bool wait_visible() {
+    for (int i = 0; i < 4000; ++i) {
+      int32_t ids[64];
+      const int n = plat_process_find_all(sim_process_name, ids, 64);
+      if (std::find(ids, ids + n, id_) != ids + n) return true;
+      if (ended()) return false;
+      plat_sleep_ms(5);
+    }
+    return false;
+  }
+
+ private:
+  fs::path output_;
+  int32_t id_ = 0;
+  bool ended_ = false;
+  int exit_code_ = -1;
+};
+
+class simulator_e2e : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    h = std::make_unique<harness>();
+    out_port = free_udp_port();
+    ASSERT_NE(out_port, 0);
+    settings.sim_in_port = 0;  // any free port: the test reads which
+    settings.sim_out_port = out_port;
+    plat_process_use(&own_simulators);
+    work = fs::path(h->root()) / "sim";
+    fs::create_directories(work);
+    h->tick();  // the first tick starts the simulator link
+    in_port = sim_link_port();
+    ASSERT_NE(in_port, 0);
+  }
+  void TearDown() override { h.reset(); }
+
+  std::vector<std::string> sim_args(std::vector<std::string> more) {
+    std::vector<std::string> a = {"--sim-ports", std::to_string(in_port) + ":" + std::to_string(out_port),
+                                  "--sim-host", "127.0.0.1"};
+    a.insert(a.end(), more.begin(), more.end());
+    return a;
+  }
+
+  // Ticks the assistant (about a tick a millisecond) until the simulator
+  // ends; false if it did not within a generous deadline.
+  bool run_until_ended(simulator& s, int max_ticks = 60000) {
+    for (int i = 0; i < max_ticks; ++i) {
+      if (s.ended()) return true;
+      h->tick();
+      plat_sleep_ms(1);
+    }
+    return s.ended();
+  }
+
+  std::unique_ptr<harness> h;
+  uint16_t in_port = 0;
+  uint16_t out_port = 0;
+  fs::path work;
+};
+
+TEST_F(simulator_e2e, fetch_connects_on_the_52nd_tick_reads_every_file_and_the_link_goes_with_it) {
+  struct file {
+    const char* name;
+    uint32_t size;
+  } files[] = {{"Tiny~", 1}, {"Whistle~", 7000}, {"Station Picture~", 100000}};
+  for (uint32_t i = 0; i < 3; ++i)
+    ASSERT_EQ(fs_write_file(files[i].name, "", "Picture", "1.00", pattern(files[i].size, i).data(), files[i].size), 0);
+  clear_selection();
+  for (const file& f : files) {
+    selection_entry& e = selection[selection_count++];
+    e.active = 1;
+    std::snprintf(e.name, sizeof e.name, "%s", f.name);
+  }
+
+  simulator sim(sim_args({"fetch", "--out", (work / "out").string()}), work / "fetch.txt");
+  ASSERT_TRUE(sim.wait_visible()) << sim.output();
+  h->tick(50);  // 51 calls of the connection manager so far
+  EXPECT_EQ(link_connected, 0);
+  h->tick();
+  EXPECT_EQ(link_connected, 1);
+  EXPECT_EQ(link_transport, link_transport_sim);
+
+  ASSERT_TRUE(run_until_ended(sim)) << sim.output();
+  EXPECT_EQ(sim.exit_code(), 0) << sim.output();
+  std::printf("what the simulator said:\n%s", sim.output().c_str());
+  for (const file& f : files) {
+    const bytes stored = stored_file(f.name);
+    ASSERT_GT(stored.size(), f.size);
+    EXPECT_EQ(read_bytes(work / "out" / f.name), stored) << f.name;
+  }
+  const std::string out = sim.output();
+  EXPECT_NE(out.find("transfer: 3 files"), std::string::npos) << out;
+  EXPECT_NE(out.find("file 3/3: Station Picture~"), std::string::npos) << out;
+  EXPECT_NE(out.find("fetched 3 of 3 files"), std::string::npos) << out;
+  EXPECT_EQ(transfer_active, 1);
+
+  // The simulator has ended: the link is dropped at the next tick.
+  h->tick();
+  EXPECT_EQ(link_connected, 0);
+}
+
+TEST_F(simulator_e2e, put_writes_a_file_into_the_store_that_a_save_keeps) {
+  const bytes file = file_with_header("Written By Controller~", pattern(5000, 7));
+  const fs::path path = work / "written.bin";
+  {
+    std::ofstream o(path, std::ios::binary);
+    o.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+  }
+  simulator sim(sim_args({"put", path.string()}), work / "put.txt");
+  ASSERT_TRUE(run_until_ended(sim)) << sim.output();
+  EXPECT_EQ(sim.exit_code(), 0) << sim.output();
+  // Pieces of at most 249 bytes.
+  const std::string said = "stored Written By Controller~: " + std::to_string(file.size()) + " bytes in " +
+                           std::to_string((file.size() + 248) / 249) + " pieces";
+  EXPECT_NE(sim.output().find(said), std::string::npos) << sim.output();
+  h->restart();  // the end of the run saves the store, the start loads it
+  EXPECT_EQ(stored_file("Written By Controller~"), file);
+}
+
+TEST_F(simulator_e2e, ping_answers_once_connected_and_stay_keeps_the_link) {
+  simulator sim(sim_args({"ping", "--stay", "60"}), work / "ping.txt");
+  ASSERT_TRUE(sim.wait_visible());
+  // The ping is answered once the assistant has found the simulator.
+  for (int i = 0; i < 20000 && sim.output().find("answered") == std::string::npos; ++i) {
+    h->tick();
+    plat_sleep_ms(1);
+  }
+  EXPECT_NE(sim.output().find("the assistant answered"), std::string::npos) << sim.output();
+  // Staying idle, it stays connected; ended, it is gone at the next tick.
+  h->tick(100);
+  EXPECT_EQ(link_connected, 1);
+  plat_process_kill(sim.id());
+  h->tick();
+  EXPECT_EQ(link_connected, 0);
+}
+
+// The simulator program's own command line, without an assistant.
+TEST(controller_sim_program, help_usage_errors_and_a_silent_assistant) {
+  const fs::path dir = fs::temp_directory_path() / ("qa_sim_cli_" + std::to_string(plat_process_self()));
+  fs::create_directories(dir);
+  const uint16_t silent = free_udp_port();
+  const std::string ports = std::to_string(silent) + ":" + std::to_string(free_udp_port());
+  struct row {
+    std::vector<std::string> args;
+    int exit_code;
+    const char* says;
+  } rows[] = {
+      {{"--help"}, 0, "--sim-ports IN:OUT"},
+      {{}, 2, "no command"},
+      {{"fetch"}, 2, "needs --out"},
+      {{"put"}, 2, "needs a FILE"},
+      {{"dance"}, 2, "unknown argument"},
+      {{"--piece", "251", "ping"}, 2, "1 to 250"},
+      {{"--sim-ports", "1", "ping"}, 2, "IN:OUT"},
+      {{"--sim-ports", ports, "put", (dir / "missing.bin").string()}, 2, "cannot read"},
+      {{"--sim-ports", ports, "--timeout", "0.3", "ping"}, 1, "does not answer"},
+  };
+  int k = 0;
+  for (const row& r : rows) {
+    std::vector<std::string> args = r.args;
+    args.insert(args.begin(), CONTROLLER_SIM_PATH);
+    std::vector<const char*> argv;
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    argv.push_back(nullptr);
+    const fs::path output = dir / ("out" + std::to_string(k++));
+    const int32_t id = plat_process_start(argv.data(), output.c_str());
+    ASSERT_NE(id, 0);
+    int code = -1;
+    bool done = false;
+    for (int i = 0; i < 3000 && !(done = plat_process_done(id, code)); ++i) plat_sleep_ms(5);
+    if (!done) plat_process_kill(id);
+    ASSERT_TRUE(done) << args[1];
+    EXPECT_EQ(code, r.exit_code) << (args.size() > 1 ? args[1] : "");
+    EXPECT_NE(read_text(output).find(r.says), std::string::npos) << read_text(output);
+  }
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+}
+
+}  // namespace
