@@ -7,30 +7,17 @@
 #include <random>
 #include <sstream>
 
+#include "platform/process.h"
 #include "platform/system.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-std::string quoted(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  out += '\'';
-  return out;
-}
-
 std::string read_text(const fs::path& p) {
   std::ifstream in(p);
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-// Whether the process runs (a zombie waiting for its parent counts as ended).
-bool running(long pid) {
-  const std::string check = "st=$(cut -d' ' -f3 /proc/" + std::to_string(pid) +
-                            "/stat 2>/dev/null); [ -n \"$st\" ] && [ \"$st\" != Z ]";
-  return std::system(check.c_str()) == 0;
 }
 }  // namespace
 
@@ -65,59 +52,39 @@ bool content_server_process::start(const std::vector<std::string>& options) {
              ("quorvan-content-server-" + std::to_string(std::random_device{}()) + "-" + std::to_string(counter++)))
                 .string();
   fs::create_directories(folder_);
-  const fs::path port_file = fs::path(folder_) / "port";
-  std::string command = quoted(content_server_path()) + " --listen 127.0.0.1:0 --max-idle 120 --port-file " +
-                        quoted(port_file.string());
-  for (const std::string& o : options) {
-    command += ' ';
-    command += quoted(o);
-  }
-  for (const char* part : {" >", "/out", " 2>", "/err", " & echo $! >", "/pid"}) {
-    // Each redirection names a file of the folder.
-    if (part[0] == '/')
-      command += quoted(folder_ + part);
-    else
-      command += part;
-  }
-  if (std::system(command.c_str()) != 0) return false;
-  pid_ = std::atol(read_text(fs::path(folder_) / "pid").c_str());
+  const std::string port_file = (fs::path(folder_) / "port").string();
+  const std::string output = (fs::path(folder_) / "output").string();
+  // --max-idle ends a server whose test died without stopping it.
+  std::vector<std::string> args = {content_server_path(), "--listen",    "127.0.0.1:0", "--max-idle",
+                                   "120",                 "--port-file", port_file};
+  args.insert(args.end(), options.begin(), options.end());
+  std::vector<const char*> argv;
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  argv.push_back(nullptr);
+  id_ = plat_process_start(argv.data(), output.c_str());
+  if (id_ == 0) return false;
   const uint64_t deadline = plat_now_ms() + 30000;
   while (plat_now_ms() < deadline) {
     if (fs::exists(port_file, ec)) {
       port_ = uint16_t(std::atoi(read_text(port_file).c_str()));
       return port_ != 0;
     }
-    if (pid_ > 0 && !running(pid_)) break;
+    int code = 0;
+    if (plat_process_done(id_, code)) {
+      id_ = 0;
+      return false;
+    }
     plat_sleep_ms(5);
   }
   return false;
 }
 
-void content_server_process::signal_child(const char* signal) {
-  std::string command = "kill -";
-  command += signal;
-  command += ' ';
-  command += std::to_string(pid_);
-  command += " 2>/dev/null";
-  std::system(command.c_str());
-}
-
-bool content_server_process::stop() {
-  bool ended = true;
-  if (pid_ > 0) {
-    signal_child("TERM");
-    const uint64_t deadline = plat_now_ms() + 10000;
-    while (running(pid_) && plat_now_ms() < deadline) plat_sleep_ms(10);
-    if (running(pid_)) {
-      ended = false;
-      signal_child("KILL");
-    }
-    pid_ = 0;
-  }
+void content_server_process::stop() {
+  if (id_ != 0) plat_process_kill(id_);
+  id_ = 0;
   port_ = 0;
-  return ended;
 }
 
 std::string content_server_process::log() const {
-  return folder_.empty() ? std::string() : read_text(fs::path(folder_) / "err");
+  return folder_.empty() ? std::string() : read_text(fs::path(folder_) / "output");
 }

@@ -5,8 +5,9 @@
 //   ASSERT_TRUE(server.start({"--root", QA_CATALOGUE_DIR}));
 //   settings.server_port = server.port();   // before the harness's first tick
 //
-// The server ends when the object goes (SIGTERM), and on its own after two
-// minutes without a request, so a crashed test leaves nothing running.
+// The server is ended when the object goes (or by stop), and ends on its own
+// after two minutes without a request, so a test that dies leaves nothing
+// running.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -23,16 +24,15 @@ class content_server_process {
   // and waits (30 s at most) until it listens. false when it did not come up;
   // log() then says why.
   bool start(const std::vector<std::string>& options);
-  // SIGTERM, then waits (10 s at most) until it has ended; true when it did.
-  bool stop();
+  // Ends the server at once and waits for it.
+  void stop();
   uint16_t port() const { return port_; }
-  // What the server wrote to standard error (its --verbose lines).
+  // What the server wrote (the "listening on" line and its --verbose lines).
   std::string log() const;
 
  private:
-  void signal_child(const char* signal);
   std::string folder_;
-  long pid_ = 0;
+  int32_t id_ = 0;
   uint16_t port_ = 0;
 };
 
