@@ -1,0 +1,375 @@
+// The server link against a scripted server on the loopback address: what a
+// download asks for and stores, what it does with replies that do not fit,
+// how long it keeps repeating, and what the user is told.
+#include "server_link/link_fixture.h"
+
+#include "app/shell.h"
+
+namespace {
+
+class server_link_test : public ::testing::Test {
+ protected:
+  void SetUp() override { point_at(h, server.port()); }
+  harness h;
+  fake_server server;
+};
+
+TEST_F(server_link_test, FirstTickStartsTheLinkAndTheEndClosesIt) {
+  EXPECT_NE(server_link_local_port(), 0);
+  h.close();
+  EXPECT_FALSE(server_link_open());
+}
+
+// File sizes against the chunks asked for, the progress shown and what the
+// store holds afterwards.
+TEST_F(server_link_test, DownloadsAskForChunksOfAtMost400AndStoreTheFileWhole) {
+  struct row {
+    uint32_t size;  // the whole file, header included; 0: a file of no bytes
+    std::vector<uint16_t> progress;
+  } rows[] = {
+      {0, {0, 100}},  // nothing to fetch, nothing stored
+      {30, {0, 100}},
+      {400, {0, 100}},
+      {401, {0, 99, 100}},  // 400 + 1: 99 after the first chunk
+      {1000, {0, 40, 80, 100}},
+  };
+  int file = 0;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.size);
+    const std::string name = "File " + std::to_string(file++);
+    const size_t header = store_bytes(name, {}).size();
+    const byte_vector bytes = r.size == 0 ? byte_vector{} : store_bytes(name, pattern(r.size - header));
+    ASSERT_EQ(bytes.size(), r.size);
+    server.put(name, bytes);
+    const size_t before = server.requests().size();
+    const uint16_t files_before = fs_header.file_count;
+    const op_run run = run_operation(h, server_download, name.c_str(), 20000);
+    EXPECT_EQ(run.result, server_step_done);
+    EXPECT_EQ(run.progress, r.progress);
+    // The chunks of this file, in order, each once, with the stamp of the
+    // information reply.
+    std::vector<std::pair<uint32_t, uint16_t>> expected, asked;
+    for (uint32_t at = 0; at < bytes.size(); at += 400)
+      expected.emplace_back(at, uint16_t(std::min<size_t>(400, bytes.size() - at)));
+    const auto all = server.requests();
+    for (size_t i = before; i < all.size(); ++i)
+      if (all[i].command == server_cmd_chunk) {
+        EXPECT_EQ(all[i].stamp, "R0042");
+        asked.emplace_back(all[i].offset, all[i].count);
+      }
+    EXPECT_EQ(asked, expected);
+    if (bytes.empty()) {
+      EXPECT_EQ(fs_header.file_count, files_before);
+    } else {
+      EXPECT_EQ(stored(name), bytes);
+      EXPECT_EQ(fs_header.file_count, files_before + 1);
+    }
+  }
+  EXPECT_TRUE(h.messages().empty());
+}
+
+// A reply is taken in the tick after it came: one chunk per tick when the
+// server answers at once.
+TEST_F(server_link_test, EachReplyIsTakenInTheNextTick) {
+  const byte_vector bytes = store_bytes("Quick", pattern(4000 - store_bytes("Quick", {}).size()));
+  server.put("Quick", bytes);
+  const op_run run = run_operation(h, server_download, "Quick", 5000);
+  ASSERT_EQ(run.result, server_step_done);
+  // The information and ten chunks: each reply is taken, and the next
+  // request sent, in the tick after the request went out.
+  EXPECT_EQ(server.requests().size(), 11u);
+  EXPECT_EQ(run.ticks, 10);
+}
+
+TEST_F(server_link_test, TheLargestFileIsStoredAndOneByteMoreIsRefusedAtOnce) {
+  const byte_vector largest = store_bytes("Largest", pattern(server_file_max - store_bytes("Largest", {}).size(), 3));
+  ASSERT_EQ(largest.size(), server_file_max);
+  server.put("Largest", largest);
+  op_run run = run_operation(h, server_download, "Largest", 200000);
+  ASSERT_EQ(run.result, server_step_done);
+  EXPECT_EQ(stored("Largest"), largest);
+  EXPECT_TRUE(h.messages().empty());
+
+  byte_vector too_big = store_bytes("Too Big", pattern(server_file_max + 1 - store_bytes("Too Big", {}).size(), 4));
+  ASSERT_EQ(too_big.size(), server_file_max + 1);
+  server.put("Too Big", too_big);
+  const size_t before = server.requests().size();
+  const uint16_t files = fs_header.file_count;
+  run = run_operation(h, server_download, "Too Big", 5000);
+  EXPECT_EQ(run.result, server_step_failed);
+  ASSERT_EQ(h.messages().size(), 1u);
+  EXPECT_EQ(h.messages()[0].caption, "Message");
+  EXPECT_EQ(h.messages()[0].text, "Received File is too big");
+  EXPECT_EQ(server.requests().size(), before + 1);  // no chunk was asked for
+  EXPECT_EQ(fs_header.file_count, files);
+  EXPECT_LT(fs_find("Too Big"), 0);
+}
+
+TEST_F(server_link_test, ANewCopyReplacesTheOlderOneOnlyOnceItIsStored) {
+  ASSERT_EQ(fs_write_file("Horn", "", "Sound", "1.00", pattern(900, 5).data(), 900), fs_ok);
+  ASSERT_EQ(fs_write_file("Bell", "", "Sound", "1.00", "ding", 4), fs_ok);
+  const byte_vector bell = stored("Bell");
+  const uint16_t files = fs_header.file_count;
+
+  const byte_vector new_horn = store_bytes("Horn", pattern(2500, 6), "Sound");
+  server.put("Horn", new_horn);
+  ASSERT_EQ(run_operation(h, server_download, "Horn", 20000).result, server_step_done);
+  EXPECT_EQ(fs_header.file_count, files);
+  EXPECT_EQ(stored("Horn"), new_horn);
+  EXPECT_EQ(fs_find("Horn"), files - 1);  // the new copy lies at the end
+  EXPECT_EQ(stored("Bell"), bell);
+
+  // A new name deletes nothing.
+  const byte_vector whistle = store_bytes("Whistle", pattern(700, 7), "Sound");
+  server.put("Whistle", whistle);
+  ASSERT_EQ(run_operation(h, server_download, "Whistle", 20000).result, server_step_done);
+  EXPECT_EQ(fs_header.file_count, files + 1);
+  EXPECT_EQ(stored("Horn"), new_horn);
+  EXPECT_EQ(stored("Bell"), bell);
+  EXPECT_EQ(stored("Whistle"), whistle);
+}
+
+TEST_F(server_link_test, AFileTheStoreHasNoRoomForFailsAndKeepsTheOlderCopy) {
+  ASSERT_EQ(fs_write_file("Horn", "", "Sound", "1.00", "old horn", 8), fs_ok);
+  const byte_vector old_horn = stored("Horn");
+  const uint16_t files = fs_header.file_count;
+  server.put("Horn", store_bytes("Horn", pattern(9000, 8), "Sound"));
+  // Two blocks left; the new copy needs three.
+  fs_header.free_blocks = 2;
+  const op_run run = run_operation(h, server_download, "Horn", 20000);
+  EXPECT_EQ(run.result, server_step_failed);
+  ASSERT_EQ(h.messages().size(), 1u);
+  EXPECT_EQ(h.messages()[0].caption, "Message");
+  EXPECT_EQ(h.messages()[0].text, std::string(server_no_room_text) + "Horn");
+  EXPECT_EQ(fs_header.file_count, files);
+  EXPECT_EQ(stored("Horn"), old_horn);
+  // The failure stays the answer until the next start.
+  EXPECT_EQ(server_download(0, "Horn"), server_step_failed);
+}
+
+// A stored file without a name to look for (no header, or a name longer
+// than a name can be) deletes nothing.
+TEST_F(server_link_test, AFileWithoutAUsableNameDeletesNothing) {
+  // A file with an empty name is what a nameless lookup would find.
+  ASSERT_EQ(fs_write_file("", "", "Sound", "1.00", "nameless", 8), fs_ok);
+  ASSERT_EQ(fs_write_file("Keep", "", "Sound", "1.00", "keep", 4), fs_ok);
+  const byte_vector keep = stored("Keep");
+  const byte_vector nameless = stored("");
+  ASSERT_FALSE(nameless.empty());
+  byte_vector raw = pattern(600, 9);
+  raw[0] = 0x55;
+  byte_vector long_name = pattern(600, 10);
+  const std::string forty = "A name of forty characters, far too long";
+  long_name[0] = 0x02;
+  std::memcpy(&long_name[1], forty.c_str(), forty.size() + 1);
+  long_name[42] = 0;
+  long_name[43] = 0;
+  long_name[44] = 0;
+  long_name[45] = 0;
+  long_name[46] = 0x03;
+  int n = 0;
+  for (const byte_vector& bytes : {raw, long_name}) {
+    const std::string name = "Odd " + std::to_string(n++);
+    server.put(name, bytes);
+    const uint16_t files = fs_header.file_count;
+    ASSERT_EQ(run_operation(h, server_download, name.c_str(), 20000).result, server_step_done);
+    EXPECT_EQ(fs_header.file_count, files + 1);
+    EXPECT_EQ(stored("Keep"), keep);
+    EXPECT_EQ(stored(""), nameless);
+    byte_vector last(fs_length(files));
+    fs_read(files, 0, last.data(), uint32_t(last.size()));
+    EXPECT_EQ(last, bytes);
+  }
+}
+
+// Replies that do not answer the request are left alone: the request is
+// repeated after 101 ticks and the right reply completes the download.
+TEST_F(server_link_test, RepliesThatDoNotFitAreIgnoredAndTheRequestRepeated) {
+  const byte_vector bytes = store_bytes("Target", pattern(1000, 10));
+  server.put("Target", bytes);
+  plat_udp* stranger = plat_udp_create();
+  ASSERT_TRUE(stranger && plat_udp_bind(stranger, "127.0.0.1", 0));
+  const uint16_t assistant = server_link_local_port();
+
+  using spoil = std::function<std::vector<byte_vector>(const seen_request&, const byte_vector&)>;
+  struct row {
+    const char* what;
+    uint8_t command;  // which request gets the spoiled reply first
+    spoil reply;
+  };
+  auto payload = [](const byte_vector& good) { return byte_vector(good.begin() + 4, good.end()); };
+  auto fields = [&](const byte_vector& good) {
+    byte_vector p = payload(good);
+    return byte_vector(p.begin(), p.end() - 4);
+  };
+  const row rows[] = {
+      {"an earlier sequence number", server_cmd_chunk,
+       [&](const seen_request& r, const byte_vector& good) {
+         byte_vector f = fields(good);
+         for (size_t i = 2; i < f.size(); ++i) f[i] ^= 0xFF;
+         return std::vector<byte_vector>{
+             fake_server::datagram(datagram_tag_server, reply_payload(f, uint16_t(r.sequence - 1)))};
+       }},
+      {"a wrong sum", server_cmd_chunk,
+       [&](const seen_request&, const byte_vector& good) {
+         byte_vector d = good;
+         d[8] ^= 0x01;  // a file byte changed after the sum was made
+         return std::vector<byte_vector>{d};
+       }},
+      {"a chunk reply shorter than its chunk", server_cmd_chunk,
+       [&](const seen_request& r, const byte_vector& good) {
+         byte_vector f = fields(good);
+         f.resize(f.size() - 1);
+         return std::vector<byte_vector>{fake_server::datagram(datagram_tag_server, reply_payload(f, r.sequence))};
+       }},
+      {"an information reply without its length", server_cmd_info,
+       [&](const seen_request& r, const byte_vector& good) {
+         byte_vector f = fields(good);
+         f.resize(40);
+         return std::vector<byte_vector>{fake_server::datagram(datagram_tag_server, reply_payload(f, r.sequence))};
+       }},
+      {"an information reply for another file", server_cmd_info,
+       [&](const seen_request& r, const byte_vector& good) {
+         byte_vector f = fields(good);
+         f[1] = 'X';
+         put_le32(&f[40], 5);
+         return std::vector<byte_vector>{fake_server::datagram(datagram_tag_server, reply_payload(f, r.sequence))};
+       }},
+      {"the simulator's tag", server_cmd_chunk,
+       [&](const seen_request&, const byte_vector& good) {
+         return std::vector<byte_vector>{fake_server::datagram(datagram_tag_simulator, payload(good))};
+       }},
+      {"a datagram larger than the receive buffer", server_cmd_chunk,
+       [&](const seen_request& r, const byte_vector& good) {
+         // Its first 512 bytes would make a well-formed reply with other
+         // bytes; the rest would be cut off by the receive buffer.
+         byte_vector f = fields(good);
+         for (size_t i = 2; i < f.size(); ++i) f[i] ^= 0xFF;
+         f.resize(server_receive_size - 8, 0xAA);
+         byte_vector d = fake_server::datagram(datagram_tag_server, reply_payload(f, r.sequence));
+         d.insert(d.end(), 10, 0x55);
+         return std::vector<byte_vector>{d};
+       }},
+      {"a reply from another port", server_cmd_chunk,
+       [&](const seen_request&, const byte_vector& good) {
+         byte_vector d = good;
+         for (size_t i = 6; i + 4 < d.size(); ++i) d[i] = 0x11;
+         byte_vector p(d.begin() + 4, d.end() - 2);
+         const uint16_t s = test_sum16(p.data(), p.size());
+         d[d.size() - 2] = uint8_t(s);
+         d[d.size() - 1] = uint8_t(s >> 8);
+         plat_udp_send(stranger, "127.0.0.1", assistant, d.data(), d.size());
+         return std::vector<byte_vector>{};
+       }},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    bool spoiled = false;
+    server.set_script([&](const seen_request& req, int times, const byte_vector& good) {
+      // The second request of that kind gets the spoiled reply first, the
+      // right one when it is repeated.
+      if (!spoiled && req.command == r.command && (req.command == server_cmd_info || req.offset == 400) &&
+          times == 1) {
+        spoiled = true;
+        return r.reply(req, good);
+      }
+      return std::vector<byte_vector>{good};
+    });
+    const size_t before = server.requests().size();
+    const op_run run = run_operation(h, server_download, "Target", 20000);
+    EXPECT_EQ(run.result, server_step_done);
+    EXPECT_TRUE(spoiled);
+    EXPECT_EQ(stored("Target"), bytes);
+    // Information and three chunks, one of them sent twice, and the
+    // repetition came after 101 ticks.
+    EXPECT_EQ(server.requests().size() - before, 5u);
+    EXPECT_GE(run.ticks, 101);
+    EXPECT_LT(run.ticks, 2 * 101);
+    server.set_script(nullptr);
+  }
+  plat_udp_close(stranger);
+}
+
+TEST_F(server_link_test, TheSequenceNumberWrapsFrom65535To0) {
+  const byte_vector bytes = store_bytes("Wrap", pattern(1000, 11));
+  server.put("Wrap", bytes);
+  request_sequence = 65533;
+  ASSERT_EQ(run_operation(h, server_download, "Wrap", 20000).result, server_step_done);
+  std::vector<uint16_t> sequences;
+  for (const seen_request& r : server.requests()) sequences.push_back(r.sequence);
+  EXPECT_EQ(sequences, (std::vector<uint16_t>{65534, 65535, 0, 1}));
+  EXPECT_EQ(stored("Wrap"), bytes);
+}
+
+TEST_F(server_link_test, FileInformationGivesLengthAndStamp) {
+  server.put("Bell", store_bytes("Bell", pattern(1234)), "9ABCDEF");  // a stamp one too long is cut
+  const op_run run = run_operation(h, server_file_info, "Bell", 5000);
+  EXPECT_EQ(run.result, server_step_done);
+  EXPECT_EQ(run.progress, (std::vector<uint16_t>{0, 100}));
+  EXPECT_EQ(info_length, 1234u + store_bytes("Bell", {}).size());
+  EXPECT_STREQ(info_revision, "9ABCDE");
+  EXPECT_EQ(server_reachable, 1);
+  EXPECT_EQ(server_file_info(0, "Bell"), 0);  // idle afterwards
+}
+
+// Any status other than 1 fails the operation at once, without repetition.
+TEST_F(server_link_test, AStatusOtherThanOneFailsAtOnce) {
+  for (step_fn op : {server_file_info, server_download}) {
+    const size_t before = server.requests().size();
+    const op_run run = run_operation(h, op, "Nowhere", 5000);
+    EXPECT_EQ(run.result, server_step_failed);
+    EXPECT_LE(run.ticks, 1);
+    EXPECT_EQ(server.requests().size(), before + 1);
+    EXPECT_EQ(server_reachable, 1);  // the server did answer
+  }
+  server.put("Short", store_bytes("Short", pattern(900)));
+  server.set_script([](const seen_request& r, int, const byte_vector& good) {
+    if (r.command != server_cmd_chunk || r.offset == 0) return std::vector<byte_vector>{good};
+    return std::vector<byte_vector>{fake_server::datagram(datagram_tag_server, reply_payload({7, 0}, r.sequence))};
+  });
+  const op_run run = run_operation(h, server_download, "Short", 5000);
+  EXPECT_EQ(run.result, server_step_failed);
+  EXPECT_LT(fs_find("Short"), 0);
+}
+
+// No server: the operation fails once the tenth repetition has gone out,
+// 1010 ticks (10.1 s) after the start, and the server is shown as
+// unreachable 101 ticks later.
+TEST_F(server_link_test, WithoutAServerTheOperationFailsAfterTheTenthRepetition) {
+  server.put("Here", store_bytes("Here", pattern(10)));
+  for (step_fn op : {server_file_info, server_download}) {
+    server.set_script(nullptr);
+    ASSERT_EQ(run_operation(h, server_file_info, "Here", 5000).result, server_step_done);
+    ASSERT_EQ(server_reachable, 1);
+    server.silence();
+    const size_t before = server.requests().size();
+    const op_run run = run_operation(h, op, "Here", 5000, replies::none);
+    EXPECT_EQ(run.result, server_step_failed);
+    EXPECT_EQ(run.ticks, 1010);
+    EXPECT_EQ(run.progress, (std::vector<uint16_t>{0, server_step_failed}));
+    ASSERT_TRUE(server.wait_requests(before + 11));
+    const auto seen = server.requests();
+    EXPECT_EQ(seen.size(), before + 11);  // sent once, repeated ten times
+    for (size_t i = before; i < seen.size(); ++i) EXPECT_EQ(seen[i].sequence, seen[before].sequence);
+    h.tick(100);
+    EXPECT_EQ(server_reachable, 1);
+    h.tick();
+    EXPECT_EQ(server_reachable, 0);
+    h.tick(300);
+    EXPECT_EQ(server.requests().size(), before + 11);  // nothing more is sent
+    EXPECT_EQ(op(0, "Here"), server_step_failed);
+  }
+}
+
+// Not even a socket (the address cannot be used): the same failure, later.
+TEST(server_link_closed, ALinkThatCouldNotStartFailsLikeASilentServer) {
+  harness h;
+  std::snprintf(settings.server_address, sizeof settings.server_address, "not an address");
+  h.tick();
+  EXPECT_FALSE(server_link_open());
+  const op_run run = run_operation(h, server_download, "Anything", 5000, replies::none);
+  EXPECT_EQ(run.result, server_step_failed);
+  EXPECT_EQ(run.ticks, 1010);
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+#include "support/content_server_process.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "platform/process.h"
+#include "platform/system.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string read_text(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+}  // namespace
+
+const char* content_server_path() {
+#ifdef QA_CONTENT_SERVER
+  return QA_CONTENT_SERVER;
+#else
+  return "";
+#endif
+}
+
+const char* demo_catalogue_path() {
+#ifdef QA_CATALOGUE_DIR
+  return QA_CATALOGUE_DIR;
+#else
+  return "";
+#endif
+}
+
+content_server_process::~content_server_process() {
+  stop();
+  std::error_code ec;
+  if (!folder_.empty()) fs::remove_all(folder_, ec);
+}
+
+bool content_server_process::start(const std::vector<std::string>& options) {
+  stop();
+  std::error_code ec;
+  if (!folder_.empty()) fs::remove_all(folder_, ec);
+  static std::atomic<int> counter{0};
+  folder_ = (fs::temp_directory_path() /
+             ("quorvan-content-server-" + std::to_string(std::random_device{}()) + "-" + std::to_string(counter++)))
+                .string();
+  fs::create_directories(folder_);
+  const std::string port_file = (fs::path(folder_) / "port").string();
+  const std::string output = (fs::path(folder_) / "output").string();
+  // --max-idle ends a server whose test died without stopping it.
+  std::vector<std::string> args = {content_server_path(), "--listen",    "127.0.0.1:0", "--max-idle",
+                                   "120",                 "--port-file", port_file};
+  args.insert(args.end(), options.begin(), options.end());
+  std::vector<const char*> argv;
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  argv.push_back(nullptr);
+  id_ = plat_process_start(argv.data(), output.c_str());
+  if (id_ == 0) return false;
+  const uint64_t deadline = plat_now_ms() + 30000;
+  while (plat_now_ms() < deadline) {
+    if (fs::exists(port_file, ec)) {
+      port_ = uint16_t(std::atoi(read_text(port_file).c_str()));
+      return port_ != 0;
+    }
+    int code = 0;
+    if (plat_process_done(id_, code)) {
+      id_ = 0;
+      return false;
+    }
+    plat_sleep_ms(5);
+  }
+  return false;
+}
+
+void content_server_process::stop() {
+  if (id_ != 0) plat_process_kill(id_);
+  id_ = 0;
+  port_ = 0;
+}
+
+std::string content_server_process::log() const {
+  return folder_.empty() ? std::string() : read_text(fs::path(folder_) / "output");
+}
