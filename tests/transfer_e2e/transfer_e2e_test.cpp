@@ -251,13 +251,20 @@ class transfer_e2e : public ::testing::Test {
     EXPECT_TRUE(run_until([] { return transfer_active == 0; }, 1000));
     EXPECT_TRUE(run_until([] { return fetch_state == fetch_state_idle; }, 1000));
     EXPECT_EQ(h->page(), uint32_t(page_main));
-    EXPECT_FALSE(rows().empty()) << "the list is shown again";
-    // Exit is drawn again (not whited out).
-    const button_rec& exit = *main_buttons[main_exit_button];
-    bool drawn = false;
-    for (int y = exit.y; y < exit.y + exit.height && !drawn; ++y)
-      for (int x = exit.x; x < exit.x + exit.width && !drawn; ++x) drawn = gfx_rgb_at(x, y) != 0xFFFFFF;
-    EXPECT_TRUE(drawn);
+    ASSERT_FALSE(rows().empty());
+    // The list's first row and Exit are drawn again (not whited out or
+    // covered), and the transfer picture is gone.
+    EXPECT_TRUE(drawn(main_list_rows[0].button)) << "the list is not shown again";
+    EXPECT_TRUE(drawn(*main_buttons[main_exit_button]));
+    const button_rec& busy = *main_buttons[main_transfer_picture];
+    const uint32_t middle = gfx_rgb_at(busy.x + busy.width / 2, busy.y + busy.height / 2);
+    EXPECT_GT(middle & 0xFF0000, 0xC00000u) << "the transfer picture is still shown";
+  }
+  static bool drawn(const button_rec& b) {
+    for (int y = b.y; y < b.y + b.height; ++y)
+      for (int x = b.x; x < b.x + b.width; ++x)
+        if (gfx_rgb_at(x, y) != 0xFFFFFF) return true;
+    return false;
   }
 
   void expect_fetched(const std::map<std::string, bytes>& expected, const std::string& sim_output) {
