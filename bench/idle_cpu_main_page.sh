@@ -37,13 +37,14 @@ pid=$!
 # passed long before the measurement starts.
 "$build/tools/controller_sim/ZA Vivazedev.exe" --sim-ports "$in_port:$out_port" --timeout 30 ping >/dev/null
 sleep 2
-hz=$(getconf CLK_TCK)
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
-c0=$(cpu_ticks); t0=$(date +%s.%N)
+# CPU time in nanoseconds from the scheduler's account (finer than the
+# 10 ms steps of /proc/PID/stat).
+cpu_ns() { awk '{ print $1 }' "/proc/$pid/schedstat"; }
+c0=$(cpu_ns); t0=$(date +%s.%N)
 sleep 10
-c1=$(cpu_ticks); t1=$(date +%s.%N)
+c1=$(cpu_ns); t1=$(date +%s.%N)
 wait "$pid"
-awk -v c0="$c0" -v c1="$c1" -v t0="$t0" -v t1="$t1" -v hz="$hz" 'BEGIN {
-  cpu = (c1 - c0) / hz; span = t1 - t0;
+awk -v c0="$c0" -v c1="$c1" -v t0="$t0" -v t1="$t1" 'BEGIN {
+  cpu = (c1 - c0) / 1e9; span = t1 - t0;
   printf "Main page, server reachable, controller connected, no transfer: %.3f s CPU over %.2f s = %.2f %% of one core\n", cpu, span, 100 * cpu / span;
 }'
