@@ -13,6 +13,7 @@
 #include "storage/storage.h"
 
 fs_header_record fs_header;
+fs_append_hook_fn fs_append_hook = nullptr;
 
 namespace {
 
@@ -547,6 +548,10 @@ int fs_create(uint32_t size) {
 }
 
 int fs_append(const void* data, uint32_t count) {
+  if (fs_append_hook) {
+    const int refused = fs_append_hook(count);
+    if (refused != 0) return refused;
+  }
   if (count > 256) return fs_piece_too_long;
   if (w.state != 7) return fs_not_waiting;
   // A chunk still waiting to be programmed means the caller skipped fs_step:

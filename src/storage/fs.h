@@ -50,6 +50,13 @@ int fs_create(uint32_t size);
 int fs_append(const void* data, uint32_t count);
 int fs_delete(int index);
 
+// Watches the pieces handed to fs_append (tests): called with each piece's
+// length before anything is taken; a non-zero result is returned by
+// fs_append as its own and the piece is not taken. nullptr (the default)
+// for none.
+using fs_append_hook_fn = int (*)(uint32_t count);
+extern fs_append_hook_fn fs_append_hook;
+
 // Runs fs_step until it returns 0.
 void fs_run();
 // Chooses the current header and copies it to memory (or a fresh one).

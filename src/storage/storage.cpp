@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/files.h"
 #include "platform/window.h"
@@ -215,10 +216,27 @@ void storage_format() {
   fs_mount();
 }
 
-int storage_save() {
+int storage_write_file() {
   ensure_image();
   // The atomic write creates the data folder when it is missing.
-  const int err = plat_write_file_atomic(storage_path, storage_image, storage_size);
+  return plat_write_file_atomic(storage_path, storage_image, storage_size);
+}
+
+int storage_remove_stale_saves() {
+  // The atomic write names its temporary file after the storage file, with
+  // ".saving-" and six characters of its own.
+  const std::string pattern = std::string(storage_path) + ".saving-??????";
+  int removed = 0;
+  for (const plat_dir_entry& e : plat_list(pattern.c_str())) {
+    if (e.attributes & plat_attr_folder) continue;
+    const std::string path = std::string(storage_data_folder) + "\\" + e.name;
+    if (plat_delete_file(path.c_str())) ++removed;
+  }
+  return removed;
+}
+
+int storage_save() {
+  const int err = storage_write_file();
   if (err != 0) {
     plat_message_box("Message",
                      "ERROR - The store could not be saved. The storage file from the previous "
