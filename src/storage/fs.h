@@ -73,6 +73,9 @@ int fs_state();
 
 // The store pattern every saving page follows: delete an older file of the
 // same name, create, append header and data in pieces of at most 256 bytes,
-// running fs_step to completion between the calls. Returns an fs_ result code.
+// running fs_step to completion between the calls. The older file is only
+// deleted when the new one fits in its place; otherwise fs_no_room (or
+// fs_directory_full) is returned and the older file stays. Returns an fs_
+// result code.
 int fs_write_file(const char* name, const char* description, const char* category,
                   const char* version, const void* data, uint32_t length);
