@@ -125,13 +125,20 @@ void storage_copy_block(uint32_t dest, uint32_t source) {
   if (dest >= storage_block_count || source >= storage_block_count) return;
   uint8_t* d = storage_image + size_t(dest) * storage_block_size;
   const uint8_t* s = storage_image + size_t(source) * storage_block_size;
+  uint8_t piece[256];
   // Blocks share their place in the scrambling table, so into an erased block
-  // the stored bytes copy as they are.
-  if (!storage_observer && std::memcmp(d, erased_block, storage_block_size) == 0) {
-    std::memcpy(d, s, storage_block_size);
+  // the stored bytes copy as they are (programming an erased byte gives the
+  // value programmed); an observer still sees the 16 pieces, in plain form.
+  if (std::memcmp(d, erased_block, storage_block_size) == 0) {
+    for (uint32_t k = 0; k < storage_block_size; k += 256) {
+      if (storage_observer) {
+        storage_read_bytes(source * storage_block_size + k, piece, 256);
+        storage_observer(storage_op_program, dest * storage_block_size + k, piece, 256);
+      }
+      std::memcpy(d + k, s + k, 256);
+    }
     return;
   }
-  uint8_t piece[256];
   for (uint32_t k = 0; k < storage_block_size; k += 256) {
     storage_read_bytes(source * storage_block_size + k, piece, 256);
     storage_program_bytes(dest * storage_block_size + k, piece, 256);
