@@ -110,15 +110,24 @@ TEST_F(qstore_test, FailuresGiveExitCodes) {
 std::string hold_lock(const std::filesystem::path& root) {
   const std::string lock = (root / "QuorvanAssistantGlobalMutex.lock").string();
   const std::string pid_file = (root / "holder.pid").string();
-  const std::string cmd = "flock -n -F '" + lock + "' sleep 120 >/dev/null 2>&1 & echo $! > '" + pid_file + "'";
+  const std::string cmd = "flock -n -F '" + lock + "' sleep 120 >'" + pid_file + ".err' 2>&1 & echo $! > '" +
+                          pid_file + "'";
   if (std::system(cmd.c_str()) != 0) return "";
-  for (int i = 0; i < 600; ++i) {  // until it is really held
-    if (std::system(("flock -n '" + lock + "' true").c_str()) != 0) break;
-    plat_sleep_ms(100);
+  bool held = false;
+  for (int i = 0; i < 600 && !held; ++i) {  // until it is really held
+    held = std::system(("flock -n '" + lock + "' true").c_str()) != 0;
+    if (!held) plat_sleep_ms(100);
   }
   std::ifstream f(pid_file);
   std::string pid;
   f >> pid;
+  if (!held) {
+    std::ifstream e(pid_file + ".err");
+    const std::string said((std::istreambuf_iterator<char>(e)), std::istreambuf_iterator<char>());
+    ADD_FAILURE() << "the lock holder (pid " << pid << ") never held the lock: " << said;
+    if (!pid.empty()) std::system(("kill " + pid + " 2>/dev/null").c_str());
+    return "";
+  }
   return pid;
 }
 
