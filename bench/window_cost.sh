@@ -32,17 +32,18 @@ mkdir -p "$data"
 cp "$build"/resources/rsc/*.rsc "$data/" 2>/dev/null || true
 "$app" --headless --root "$root" --ticks 10 2>/dev/null
 
-# A virtual display on a free number.
-for n in $(seq 150 199); do
-  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { display=":$n"; break; }
-done
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$xlog" 2>&1 &
+# A virtual display; Xvfb picks a free number itself and writes it to fd 3.
+dfile="$root/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dfile" >"$xlog" 2>&1 &
 x_pid=$!
+display=""
 for _ in $(seq 300); do
-  xdpyinfo -display "$display" >/dev/null 2>&1 && break
-  kill -0 "$x_pid" 2>/dev/null || { echo "Xvfb did not start:" >&2; cat "$xlog" >&2; exit 1; }
+  n=$(head -n1 "$dfile" 2>/dev/null || true)
+  [ -n "$n" ] && xdpyinfo -display ":$n" >/dev/null 2>&1 && { display=":$n"; break; }
+  kill -0 "$x_pid" 2>/dev/null || break
   sleep 0.1
 done
+[ -n "$display" ] || { echo "Xvfb did not start:" >&2; cat "$xlog" >&2; exit 1; }
 
 # CPU time of all of a process's threads so far, in nanoseconds.
 cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%.0f\n", s }'; }

@@ -363,16 +363,13 @@ TEST(Startup, LeftoversOfAKilledSaveAreRemovedOnceTheLockIsHeld) {
   for (const auto& n : leftovers) { std::FILE* f = std::fopen((data / n).c_str(), "wb"); ASSERT_TRUE(f); std::fputs("junk", f); std::fclose(f); }
   for (const auto& n : kept) { std::FILE* f = std::fopen((data / n).c_str(), "wb"); ASSERT_TRUE(f); std::fputs("keep", f); std::fclose(f); }
 
-  // A second copy (the lock is held by another process) removes nothing.
-  const std::string hold = "flock -n -F " + quoted(h.root() + "/QuorvanAssistantGlobalMutex.lock") +
-                           " sleep 60 >/dev/null 2>&1 & echo $! > " + quoted(h.root() + "/holder.pid");
-  ASSERT_EQ(std::system(hold.c_str()), 0);
-  for (int i = 0; i < 600 && !lock_held(fs::path(h.root()) / "QuorvanAssistantGlobalMutex.lock"); ++i) plat_sleep_ms(100);
+  // A second copy (the lock is held by this process, as by a running
+  // assistant) removes nothing.
+  ASSERT_EQ(plat_instance_lock(instance_lock_name), plat_lock_result::taken);
   const run_result second = run_assistant(h.root(), "--ticks 10", 60);
   EXPECT_EQ(second.err.substr(0, std::strlen(one_instance)), one_instance) << second.err;
   for (const auto& n : leftovers) EXPECT_TRUE(fs::exists(data / n)) << n;
-  std::system(("kill $(cat " + quoted(h.root() + "/holder.pid") + ") 2>/dev/null").c_str());
-  for (int i = 0; i < 600 && lock_held(fs::path(h.root()) / "QuorvanAssistantGlobalMutex.lock"); ++i) plat_sleep_ms(100);
+  plat_instance_unlock();
 
   h.start();  // the lock is this instance's now
   for (const auto& n : leftovers) EXPECT_FALSE(fs::exists(data / n)) << n;

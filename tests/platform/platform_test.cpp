@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "platform/files.h"
 #include "platform/sdl/sdl_keys.h"
@@ -16,8 +17,9 @@ namespace {
 class temp_root : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = fs::temp_directory_path() / ("qa-plat-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                        "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    // Unique per run: test programs of several checkouts may run at once.
+    root = fs::temp_directory_path() / ("qa-plat-" + std::to_string(std::random_device{}()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root);
     fs::create_directories(root);
     plat_set_env("QUORVAN_ROOT", root.c_str());

@@ -105,32 +105,6 @@ TEST_F(qstore_test, FailuresGiveExitCodes) {
   EXPECT_NE(out.find("free blocks"), std::string::npos);
 }
 
-// Another process holds the assistant's instance lock (the assistant runs)
-// until the returned pid is killed.
-std::string hold_lock(const std::filesystem::path& root) {
-  const std::string lock = (root / "QuorvanAssistantGlobalMutex.lock").string();
-  const std::string pid_file = (root / "holder.pid").string();
-  const std::string cmd = "flock -n -F '" + lock + "' sleep 120 >'" + pid_file + ".err' 2>&1 & echo $! > '" +
-                          pid_file + "'";
-  if (std::system(cmd.c_str()) != 0) return "";
-  bool held = false;
-  for (int i = 0; i < 600 && !held; ++i) {  // until it is really held
-    held = std::system(("flock -n '" + lock + "' true").c_str()) != 0;
-    if (!held) plat_sleep_ms(100);
-  }
-  std::ifstream f(pid_file);
-  std::string pid;
-  f >> pid;
-  if (!held) {
-    std::ifstream e(pid_file + ".err");
-    const std::string said((std::istreambuf_iterator<char>(e)), std::istreambuf_iterator<char>());
-    ADD_FAILURE() << "the lock holder (pid " << pid << ") never held the lock: " << said;
-    if (!pid.empty()) std::system(("kill " + pid + " 2>/dev/null").c_str());
-    return "";
-  }
-  return pid;
-}
-
 TEST_F(qstore_test, WritesAreRefusedWhileTheAssistantRuns) {
   ASSERT_EQ(fs_write_file("Kept", "", "T", "1", "x", 1), 0);
   ASSERT_EQ(storage_save(), 0);
@@ -140,8 +114,9 @@ TEST_F(qstore_test, WritesAreRefusedWhileTheAssistantRuns) {
   std::ofstream(data, std::ios::binary) << "new content";
   ASSERT_EQ(qstore(storage, "rsc --name New --category T --version 1 '" + data + "' '" + rsc + "'"), 0);
 
-  const std::string pid = hold_lock(root_);
-  ASSERT_FALSE(pid.empty());
+  // This process holds the assistant's instance lock, as a running
+  // assistant does.
+  ASSERT_EQ(plat_instance_lock("QuorvanAssistantGlobalMutex"), plat_lock_result::taken);
   std::string out;
   EXPECT_EQ(qstore(storage, "put '" + rsc + "'", &out), 1);
   EXPECT_NE(out.find("assistant is running"), std::string::npos) << out;
@@ -153,8 +128,8 @@ TEST_F(qstore_test, WritesAreRefusedWhileTheAssistantRuns) {
   const std::string copy = (root_ / "copy of the store").string();
   std::filesystem::copy_file(storage, copy);
   EXPECT_EQ(qstore(copy, "put '" + rsc + "'"), 0);
-  std::system(("kill " + pid + " 2>/dev/null").c_str());
-  for (int i = 0; i < 600 && qstore(storage, "put '" + rsc + "'") != 0; ++i) plat_sleep_ms(100);
+  plat_instance_unlock();  // the assistant has ended
+  EXPECT_EQ(qstore(storage, "put '" + rsc + "'"), 0);
   storage_reset();
   fs_reset();
   storage_init();

@@ -36,6 +36,7 @@ class store_test : public ::testing::Test {
     storage_observer = nullptr;
     fs_append_hook = nullptr;
     plat_files_sync(true);
+    plat_instance_unlock();
     std::error_code ec;
     std::filesystem::remove_all(root_, ec);
   }
