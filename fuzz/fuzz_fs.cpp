@@ -7,22 +7,32 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <set>
+#include <vector>
 
 #include "storage/fs.h"
 #include "storage/storage.h"
 
 namespace {
 
-std::set<uint32_t> touched;
+// The blocks an input changed, to erase them again afterwards (a list and a
+// mark per block: a block is listed once).
+std::vector<uint32_t> touched;
+std::vector<bool> is_touched(storage_block_count, false);
 
 void observe(int op, uint32_t address, const uint8_t*, uint32_t count) {
   if (count == 0) return;
-  for (uint32_t b = address / storage_block_size; b <= (address + count - 1) / storage_block_size; ++b) touched.insert(b);
+  for (uint32_t b = address / storage_block_size; b <= (address + count - 1) / storage_block_size; ++b)
+    if (!is_touched[b]) {
+      is_touched[b] = true;
+      touched.push_back(b);
+    }
 }
 
-// Steps with a cap, so a hostile header asking for a huge move stays quick.
-void run_capped(int cap) {
+// Steps with a cap, so a hostile header asking for a huge move stays quick:
+// a block moved takes about five steps, so a run moves some 100 blocks at
+// most. That shows every part of a move; moving thousands more only copies.
+constexpr int step_cap = 500;
+void run_capped(int cap = step_cap) {
   while (cap-- > 0 && fs_step() != 0) {
   }
 }
@@ -71,13 +81,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   fs_reset();
   fs_mount();
-  run_capped(4000);
+  run_capped();
 
   char text[128];
   uint8_t buffer[512];
   const int count = fs_header.file_count + 2;
   for (int i = -1; i < count && i < 600; ++i) {
-    for (int f = 0; f < 6; ++f) fs_field(i, f, text);
+    // One field per entry, a different one from entry to entry (5 is no
+    // field at all): every field is read without reading each header six
+    // times.
+    fs_field(i, (i + 1 + options) % 6, text);
     fs_data_offset(i);
     fs_entry(i, buffer);
     fs_first_block(i);
@@ -91,24 +104,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (fs_header.file_count > 0 && fs_field(0, 0, text) > 0) fs_find(text);
 
   if (fs_create(uint32_t(options) * 37 + 1) == fs_ok) {
-    run_capped(4000);
+    run_capped();
     std::memset(buffer, 0x5A, sizeof buffer);
     for (uint32_t left = uint32_t(options) * 37 + 1; left > 0;) {
       const uint32_t piece = left < 200 ? left : 200;
       if (fs_append(buffer, piece) != fs_ok) break;
-      run_capped(4000);
+      run_capped();
       left -= piece;
     }
-    run_capped(4000);
+    run_capped();
   }
-  if (fs_delete(options % 5) == fs_ok) run_capped(4000);
+  if (fs_delete(options % 5) == fs_ok) run_capped();
   fs_delete(0);
-  run_capped(4000);
+  run_capped();
   fs_find("");
 
   // Leave the image as the next input expects it: every touched block erased.
   storage_observer = nullptr;
-  for (uint32_t b : touched) storage_erase_block(b);
+  for (uint32_t b : touched) {
+    storage_erase_block(b);
+    is_touched[b] = false;
+  }
   touched.clear();
   return 0;
 }

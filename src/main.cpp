@@ -1,5 +1,6 @@
 // Quorvan Assistant: process entry. Options, the window, start-up, the
 // message loop and the end.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,10 +38,13 @@ void usage(std::FILE* out) {
                "  --d2xx PATH          the serial bridge's library (QUORVAN_D2XX; default libftd2xx.so)\n");
 }
 
+// A whole number of at least 0: not empty, nothing behind the digits, in range.
 bool parse_count(const char* text, long& value) {
+  if (!text || *text == 0) return false;
   char* end = nullptr;
+  errno = 0;
   value = std::strtol(text, &end, 10);
-  return end && *end == 0 && value >= 0;
+  return errno == 0 && end && end != text && *end == 0 && value >= 0;
 }
 }  // namespace
 
@@ -130,12 +134,16 @@ int main(int argc, char** argv) {
     }
     app_handle_event(event);
   }
+  // An unattended run learns from the exit code whether its work was kept.
+  int status = app_exit_status();
   if (!screenshot.empty()) {
-    if (gfx_write_png(screenshot.c_str()) == 0)
+    if (gfx_write_png(screenshot.c_str()) == 0) {
       std::printf("screenshot: %s\n", screenshot.c_str());
-    else
+    } else {
       std::fprintf(stderr, "quorvan-assistant: cannot write the screenshot %s\n", screenshot.c_str());
+      status = 1;
+    }
   }
   plat_window_close();
-  return 0;
+  return status;
 }

@@ -1,6 +1,8 @@
 // Start-up, the 10 ms tick, the window messages and the orderly end.
 #include "app/shell.h"
 
+#include <string>
+
 #include "app/pages.h"
 #include "base/input.h"
 #include "base/text.h"
@@ -23,6 +25,7 @@ soft_timer page_timer;
 soft_timer main_page_timer;
 soft_timer spare_timer;
 shell_hooks shell;
+void (*shell_tick_trace)(const char* step) = nullptr;
 
 namespace {
 uint32_t refresh_counter = 0;
@@ -30,9 +33,17 @@ bool ended = false;
 // A second instance must not touch the store the running one owns: it
 // neither imports resource files nor saves at its end.
 bool second_instance = false;
+int exit_status = 0;
 
 constexpr uint64_t disk_warn_mib = 2088;
 constexpr uint64_t disk_save_mib = 2068;
+
+// Runs one step of the tick under its name, so the order can be followed.
+template <class F>
+void step(const char* name, F&& run) {
+  if (shell_tick_trace) shell_tick_trace(name);
+  run();
+}
 
 void advance(soft_timer& t) {
   if (t.elapsed_ms < t.period_ms)
@@ -73,13 +84,29 @@ void app_startup() {
   // The command handler asks which page is shown (a transfer summary is
   // given only on the Main page).
   handler_current_page = [] { return current_page; };
-  if (!plat_instance_lock(instance_lock_name)) {
+  std::string problem;
+  const plat_lock_result lock = plat_instance_lock(instance_lock_name, &problem);
+  if (lock == plat_lock_result::busy) {
     plat_message_box("Message",
                      "Only one instance of this program is allowed to run at a time - Program already running!");
     exit_requested = true;
     second_instance = true;
     return;
   }
+  if (lock == plat_lock_result::failed) {
+    // Without the lock another copy could be running unseen: end as a second
+    // instance does, touching nothing.
+    const std::string text = "ERROR - The single-instance lock cannot be made (" + problem +
+                             "). The program ends without touching its store.";
+    plat_message_box("Message", text.c_str());
+    exit_requested = true;
+    second_instance = true;
+    exit_status = 1;
+    return;
+  }
+  // Only now, with the lock held, can no other copy be saving: what a killed
+  // save left behind is garbage.
+  storage_remove_stale_saves();
   storage_init();
   if (!storage_loaded) {
     storage_format();
@@ -93,27 +120,27 @@ void app_startup() {
 }
 
 void app_tick() {
-  fs_step();
-  timers_tick();
+  step("fs_step", [] { fs_step(); });
+  step("timers_tick", timers_tick);
   if (mouse_pending) {
     mouse_pending = false;
-    page_dispatch(1);
+    step("page_dispatch(1)", [] { page_dispatch(1); });
   }
   if (page_timer.expired == 1) {
     page_timer.expired = 0;
     page_timer.elapsed_ms = 0;
-    page_dispatch(0);
+    step("page_dispatch(0)", [] { page_dispatch(0); });
   }
   if (!first_tick_done) {
     first_tick_done = true;
-    server_link_start();
-    if (shell.first_tick) shell.first_tick();
-    sim_link_start();
-    local_host_lookup();
+    step("server_link_start", [] { server_link_start(); });
+    if (shell.first_tick) step("first_tick_hook", shell.first_tick);
+    step("sim_link_start", [] { sim_link_start(); });
+    step("local_host_lookup", local_host_lookup);
   }
-  if (first_tick_done) link_poll();
-  server_reply_check();
-  server_retry_step();
+  if (first_tick_done) step("link_poll", link_poll);
+  step("server_reply_check", server_reply_check);
+  step("server_retry_step", server_retry_step);
 }
 
 uint64_t app_end_sequence() {
@@ -125,10 +152,12 @@ uint64_t app_end_sequence() {
       low_disk_warned = true;
       plat_message_box("Message", "Disk Memory is very low!");
     }
-    if (free_mib > disk_save_mib)
-      storage_save();
-    else
+    if (free_mib > disk_save_mib) {
+      if (storage_save() != 0) exit_status = 1;
+    } else {
       plat_message_box("Message", "Disk Memory too low to save error!");
+      exit_status = 1;
+    }
   }
   plat_timer_stop();
   sim_link_close();
@@ -139,6 +168,8 @@ uint64_t app_end_sequence() {
 }
 
 bool app_ended() { return ended; }
+
+int app_exit_status() { return exit_status; }
 
 bool app_handle_event(const plat_event& event) {
   if (ended) return false;
@@ -189,6 +220,7 @@ void app_reset() {
   refresh_counter = 0;
   ended = false;
   second_instance = false;
+  exit_status = 0;
   input_reset();
   pages_reset();
   gfx_reset();

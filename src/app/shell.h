@@ -31,6 +31,13 @@ struct shell_hooks {
 };
 extern shell_hooks shell;
 
+// Called with each step's name just before the tick runs it ("fs_step",
+// "timers_tick", "page_dispatch(1)", "page_dispatch(0)", the first tick's
+// "server_link_start", "first_tick_hook", "sim_link_start",
+// "local_host_lookup", then "link_poll", "server_reply_check",
+// "server_retry_step"). Empty (the default) for none; tests follow the order.
+extern void (*shell_tick_trace)(const char* step);
+
 constexpr const char* instance_lock_name = "QuorvanAssistantGlobalMutex";
 constexpr const char* revision_text = "4.01";
 
@@ -46,6 +53,11 @@ bool app_handle_event(const struct plat_event& event);
 // MiB measured (0 when the query failed).
 uint64_t app_end_sequence();
 bool app_ended();
+// What the run came to, for the process's exit code: 0 when it ended in
+// order; 1 when the end-of-run save failed or was refused for lack of disk
+// space (the run's changes are lost), or when the instance lock could not be
+// made at all.
+int app_exit_status();
 // The revision check of start-up (rewrites "Revision" when it is not 4.01).
 void app_revision_check();
 

@@ -3,7 +3,10 @@
 #include <cctype>
 
 int32_t text_compare(const char* a, const char* b, uint16_t max) {
-  for (uint16_t i = 0; i < max; ++i) {
+  // However many characters the caller allows, the comparison stops at the
+  // scan limit like every other helper.
+  const int32_t limit = max < text_scan_limit ? max : text_scan_limit;
+  for (int32_t i = 0; i < limit; ++i) {
     const signed char ca = static_cast<signed char>(a[i]);
     const signed char cb = static_cast<signed char>(b[i]);
     if (ca != cb) return ca > cb ? 1 : -1;
@@ -14,8 +17,9 @@ int32_t text_compare(const char* a, const char* b, uint16_t max) {
 
 uint32_t text_copy(const char* source, char* target, uint16_t size) {
   if (size == 0) return 0;
+  // At most 256 characters, whatever room the target has.
   uint32_t n = 0;
-  while (n + 1 < size && source[n] != 0) {
+  while (n + 1 < size && n < uint32_t(text_scan_limit) && source[n] != 0) {
     target[n] = source[n];
     ++n;
   }
@@ -37,8 +41,10 @@ uint32_t text_append(const char* source, char* target) {
 int16_t text_find(const char* text, const char* pattern) {
   const int32_t plen = text_length(pattern);
   if (plen == 0) return 0;
-  const int32_t tlen = text_length(text);
-  for (int32_t p = 0; p + plen <= tlen && p < text_scan_limit; ++p) {
+  // A match may start at any of the first 256 places and run on beyond them;
+  // the text is never read past its own NUL, which no pattern character
+  // equals.
+  for (int32_t p = 0; p < text_scan_limit && text[p] != 0; ++p) {
     int32_t k = 0;
     while (k < plen && text[p + k] == pattern[k]) ++k;
     if (k == plen) return int16_t(p);
@@ -90,15 +96,16 @@ int16_t text_to_int(const char* text) {
 
 uint32_t int_to_text(int32_t value, char* buffer) {
   uint32_t n = 0;
-  if (value < 0) {
-    buffer[n++] = '-';
-    value = -value;
-  }
-  // Only five digits are shown; larger magnitudes keep their last five.
-  value %= 100000;
+  // The magnitude is taken without negating a signed value, so the most
+  // negative number is as well defined as any other.
+  uint32_t magnitude = value < 0 ? 0u - uint32_t(value) : uint32_t(value);
+  if (value < 0) buffer[n++] = '-';
+  // Five digits are all a page has room for: a larger magnitude is shown as
+  // the largest that fits, never as a few of its digits.
+  if (magnitude > 99999) magnitude = 99999;
   bool started = false;
-  for (int32_t divisor = 10000; divisor >= 1; divisor /= 10) {
-    const int32_t digit = (value / divisor) % 10;
+  for (uint32_t divisor = 10000; divisor >= 1; divisor /= 10) {
+    const uint32_t digit = (magnitude / divisor) % 10;
     if (started || digit != 0 || divisor == 1) {
       buffer[n++] = char('0' + digit);
       started = true;

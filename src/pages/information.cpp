@@ -134,14 +134,17 @@ void information_draw(int full) {
 void information_tick() {
   if (!info_message_changed) return;
   const int lines = info_break_lines();
-  for (int l = 0; l < info_line_count; ++l) {
-    if (l < lines && info_lines[l][0] != 0) {
-      widget_draw_field(info_line_fields[l], info_lines[l]);
-    } else {
-      // A shorter message replacing a longer one on the page leaves no old line.
-      widget_fill_field(info_line_fields[l]);
-    }
-  }
+  // The lines are 18 pixels apart but font 0 inks a 19th row (descenders).
+  // The whole band goes white once, so no old line or descender stays; then
+  // the lines are drawn from the last up, so no line's background cuts the
+  // descenders of the line above it.
+  const field_rec* first = info_line_fields[0];
+  const field_rec* last = info_line_fields[info_line_count - 1];
+  draw_colour = 0xFFFF;
+  gfx_fill(first->x, first->y, first->width,
+           uint16_t(last->y + gfx_font_height(last->font) - first->y));
+  for (int l = info_line_count - 1; l >= 0; --l)
+    if (l < lines && info_lines[l][0] != 0) widget_draw_field(info_line_fields[l], info_lines[l]);
   info_message_changed = false;
 }
 

@@ -5,6 +5,7 @@
 #include "controller_link/ftdi_usb.h"
 #include "display/gfx.h"
 #include "display/widget.h"
+#include "pages/information.h"
 #include "storage/fs.h"
 
 setup_record_t setup_record;
@@ -102,8 +103,15 @@ void setup_click() {
     }
     draw_switches();
   } else if (widget_hit(su_buttons[su_exit])) {
-    setup_save();
-    current_page = page_main;
+    if (setup_save() == fs_ok) {
+      current_page = page_main;
+    } else {
+      // The store kept the setup it had: the user must know this choice is
+      // only in effect until the program ends.
+      info_show(setup_not_saved_text);
+      info_return_page = page_main;
+      current_page = page_information;
+    }
   }
 }
 

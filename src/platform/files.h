@@ -21,6 +21,10 @@ int64_t plat_file_size(const char* win_path);
 // to disk and renames it over `win_path`, so the old file stays intact if
 // anything fails. 0 on success, otherwise an errno value.
 int plat_write_file_atomic(const char* win_path, const void* data, size_t size);
+// Whether plat_write_file_atomic flushes to disk (on by default). Test roots
+// are thrown away within seconds, and flushing 128 MiB per boot would cost
+// each test seconds: the harness turns it off.
+void plat_files_sync(bool on);
 
 enum : uint32_t {
   plat_attr_folder = 0x10,

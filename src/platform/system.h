@@ -1,11 +1,15 @@
 // Process-level services: the named single-instance lock, time and sleeping.
 #pragma once
 #include <cstdint>
+#include <string>
 
-// Takes the named lock for this process; false when another holder has it
-// (another instance runs). The lock is released by plat_instance_unlock or
-// when the process ends.
-bool plat_instance_lock(const char* name);
+// Takes the named lock for this process. `busy` when another holder has it
+// (another instance runs); `failed` when no lock can be made at all, with the
+// reason in `problem` (a caller must then act as if another instance ran:
+// without the lock nothing keeps a second copy out). The lock is released by
+// plat_instance_unlock or when the process ends.
+enum class plat_lock_result { taken, busy, failed };
+plat_lock_result plat_instance_lock(const char* name, std::string* problem = nullptr);
 void plat_instance_unlock();
 
 void plat_sleep_ms(uint32_t ms);

@@ -13,6 +13,7 @@
 #include "storage/storage.h"
 
 fs_header_record fs_header;
+fs_append_hook_fn fs_append_hook = nullptr;
 
 namespace {
 
@@ -547,6 +548,10 @@ int fs_create(uint32_t size) {
 }
 
 int fs_append(const void* data, uint32_t count) {
+  if (fs_append_hook) {
+    const int refused = fs_append_hook(count);
+    if (refused != 0) return refused;
+  }
   if (count > 256) return fs_piece_too_long;
   if (w.state != 7) return fs_not_waiting;
   // A chunk still waiting to be programmed means the caller skipped fs_step:
@@ -617,16 +622,24 @@ int fs_delete(int index) {
 int fs_write_file(const char* name, const char* description, const char* category,
                   const char* version, const void* data, uint32_t length) {
   fs_run();
+  uint8_t header[fs_max_header];
+  const int header_length = fs_make_header(header, name, description, category, version);
+  if (header_length < 0) return fs_too_much_data;
+  const uint64_t total = uint64_t(header_length) + length;
+  // An older file of the same name goes only when the new one is sure to
+  // take its place: the room is counted as if it were gone already, and a
+  // refusal leaves it stored.
   const int16_t old = fs_find(name);
+  uint64_t room = fs_header.free_blocks;
+  if (old >= 0) room += blocks_of(fs_length(old));
+  if (room * block_size < total) return fs_no_room;
+  if (old < 0 && fs_header.file_count >= fs_max_files) return fs_directory_full;
   if (old >= 0) {
     const int r = fs_delete(old);
     if (r != fs_ok) return r;
     fs_run();
   }
-  uint8_t header[fs_max_header];
-  const int header_length = fs_make_header(header, name, description, category, version);
-  if (header_length < 0) return fs_too_much_data;
-  const int r = fs_create(uint32_t(header_length) + length);
+  const int r = fs_create(uint32_t(total));
   if (r != fs_ok) return r;
   fs_run();
   int a = fs_append(header, uint32_t(header_length));

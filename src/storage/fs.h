@@ -50,6 +50,13 @@ int fs_create(uint32_t size);
 int fs_append(const void* data, uint32_t count);
 int fs_delete(int index);
 
+// Watches the pieces handed to fs_append (tests): called with each piece's
+// length before anything is taken; a non-zero result is returned by
+// fs_append as its own and the piece is not taken. nullptr (the default)
+// for none.
+using fs_append_hook_fn = int (*)(uint32_t count);
+extern fs_append_hook_fn fs_append_hook;
+
 // Runs fs_step until it returns 0.
 void fs_run();
 // Chooses the current header and copies it to memory (or a fresh one).
@@ -66,6 +73,9 @@ int fs_state();
 
 // The store pattern every saving page follows: delete an older file of the
 // same name, create, append header and data in pieces of at most 256 bytes,
-// running fs_step to completion between the calls. Returns an fs_ result code.
+// running fs_step to completion between the calls. The older file is only
+// deleted when the new one fits in its place; otherwise fs_no_room (or
+// fs_directory_full) is returned and the older file stays. Returns an fs_
+// result code.
 int fs_write_file(const char* name, const char* description, const char* category,
                   const char* version, const void* data, uint32_t length);

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/window.h"
@@ -49,6 +51,68 @@ void append_text(char* target, size_t size, const char* source) {
 
 }  // namespace
 
+int resource_store(const char* store_name, const uint8_t* bytes, uint32_t size) {
+  fs_run();
+  const int16_t old = fs_find(store_name);
+  uint32_t room = fs_header.free_blocks;
+  if (old >= 0) room += (fs_length(old) + storage_block_size - 1) / storage_block_size;
+  if (uint64_t(room) * storage_block_size < uint64_t(size)) return fs_no_room;
+  if (old < 0 && fs_header.file_count >= fs_max_files) return fs_directory_full;
+  if (old >= 0) {
+    const int r = fs_delete(old);
+    if (r != fs_ok) return r;
+    fs_run();
+  }
+  fs_run();
+  int r = fs_create(size);
+  if (r != fs_ok) return r;
+  fs_run();
+  for (uint32_t done = 0; done < size;) {
+    const uint32_t piece = size - done < 256 ? size - done : 256;
+    r = fs_append(bytes + done, piece);
+    if (r != fs_ok) return r;
+    fs_run();
+    done += piece;
+  }
+  // Programs the last piece and writes the new header.
+  fs_run();
+  return fs_ok;
+}
+
+namespace {
+
+// The store name: the file name cut at its first ".rsc", found in any case
+// as the listing matches it ("Layout.RSC" is the file "Layout").
+void cut_rsc_ending(char* name) {
+  for (char* p = name; *p; ++p) {
+    if (p[0] == '.' && (p[1] | 0x20) == 'r' && (p[2] | 0x20) == 's' && (p[3] | 0x20) == 'c') {
+      *p = 0;
+      return;
+    }
+  }
+}
+
+void show_named(const char* format, const char* path) {
+  char text[640];
+  std::snprintf(text, sizeof text, format, path);
+  show(text);
+}
+
+// Reads exactly `size` bytes; false when the file holds fewer or more (it
+// changed between the size query and the read).
+bool read_exactly(std::FILE* f, std::vector<uint8_t>& bytes, size_t size) {
+  bytes.resize(size);
+  size_t done = 0;
+  while (done < size) {
+    const size_t got = std::fread(bytes.data() + done, 1, size - done, f);
+    if (got == 0) return false;
+    done += got;
+  }
+  return std::fgetc(f) == EOF && !std::ferror(f);
+}
+
+}  // namespace
+
 void resource_import() {
   std::unique_ptr<char[][find_files_slot]> names(new char[find_files_max][find_files_slot]);
   char pattern[512] = "";
@@ -56,6 +120,9 @@ void resource_import() {
   append_text(pattern, sizeof pattern, "\\*.rsc");
   const uint16_t count = find_files(pattern, names.get());
 
+  // A resource file is deleted only once the store holding it is on disk:
+  // until then it is the only lasting copy of its content.
+  std::vector<std::string> stored;
   for (uint16_t i = 0; i < count; ++i) {
     const char* name = names[i];
     if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
@@ -64,76 +131,73 @@ void resource_import() {
     append_text(path, sizeof path, "\\");
     append_text(path, sizeof path, name);
 
+    // Each entry that cannot be taken is named and skipped; the others are
+    // still imported.
+    const uint32_t attributes = plat_attributes(path);
+    if (attributes != 0xFFFFFFFFu && (attributes & plat_attr_folder)) {
+      show_named("ERROR - %s is a folder, not a resource file, and was not imported", path);
+      continue;
+    }
     std::FILE* f = plat_fopen(path, "rb");
     if (!f) {
-      char text[640];
-      std::snprintf(text, sizeof text, "ERROR - File %s not found", path);
-      show(text);
-      return;
+      show_named("ERROR - File %s not found", path);
+      continue;
     }
     const int64_t size = plat_file_size(path);
-    if (size < 0 || size > int64_t(storage_size)) {
+    if (size < 0) {
       std::fclose(f);
-      show("ERROR - File Size");
-      return;
+      show_named("ERROR - File Size: %s", path);
+      continue;
     }
     if (size == 0) {
       // An empty file holds no store file; creating one of no bytes would
       // leave the store waiting for data that never comes.
       std::fclose(f);
-      char text[640];
-      std::snprintf(text, sizeof text, "ERROR - File %s is empty and was not imported", path);
-      show(text);
+      show_named("ERROR - File %s is empty and was not imported", path);
       continue;
     }
-    fs_run();
-
-    // The name in the store is the file name up to its first ".rsc".
     char store_name[find_files_slot];
     std::strncpy(store_name, name, sizeof store_name - 1);
     store_name[sizeof store_name - 1] = 0;
-    if (char* dot = std::strstr(store_name, ".rsc")) *dot = 0;
+    cut_rsc_ending(store_name);
 
-    // Only replace the stored copy when the new one fits: the room check is
-    // made as if the old copy were already gone.
+    // Room is checked before the file is read: one larger than the store
+    // must not be loaded into memory either.
+    fs_run();
     const int16_t old = fs_find(store_name);
-    uint32_t room = fs_header.free_blocks;
+    uint64_t room = fs_header.free_blocks;
     if (old >= 0) room += (fs_length(old) + storage_block_size - 1) / storage_block_size;
-    if (uint64_t(room) * storage_block_size < uint64_t(size) || fs_header.file_count >= fs_max_files + (old >= 0 ? 1 : 0)) {
+    if (room * storage_block_size < uint64_t(size) ||
+        (old < 0 && fs_header.file_count >= fs_max_files)) {
       std::fclose(f);
       report_no_room(path);
       continue;
     }
-    if (old >= 0) {
-      fs_delete(old);
-      fs_run();
-    }
-    fs_run();
-    const int created = fs_create(uint32_t(size));
-    if (created != fs_ok) {
-      std::fclose(f);
-      report_no_room(path);
-      continue;
-    }
-    fs_run();
-    uint8_t piece[256];
-    uint32_t left = uint32_t(size);
-    bool complete = true;
-    while (left > 0) {
-      const uint32_t want = left < 256 ? left : 256;
-      size_t got = std::fread(piece, 1, want, f);
-      if (got < want) {
-        // The file shrank under us: pad so the store's file is whole, and
-        // keep the resource file for the next start.
-        std::memset(piece + got, 0xFF, want - got);
-        complete = false;
-      }
-      fs_run();
-      fs_append(piece, want);
-      left -= want;
-    }
+    std::vector<uint8_t> bytes;
+    const bool whole = read_exactly(f, bytes, size_t(size));
     std::fclose(f);
-    fs_run();
-    if (complete) plat_delete_file(path);
+    if (!whole) {
+      show_named("ERROR - File %s changed while it was read and was not imported; it stays in the folder.", path);
+      continue;
+    }
+    const int r = resource_store(store_name, bytes.data(), uint32_t(size));
+    if (r == fs_no_room || r == fs_directory_full) {
+      report_no_room(path);
+      continue;
+    }
+    if (r != fs_ok) {
+      // The store did not take the file as it should: import nothing more
+      // and delete nothing.
+      show_named("ERROR - File %s could not be stored; the import stopped and the resource files stay in the folder.", path);
+      return;
+    }
+    stored.push_back(path);
   }
+  if (stored.empty()) return;
+  if (storage_write_file() != 0) {
+    show("ERROR - The store could not be saved after importing the resource files. They stay in the "
+         "folder and are imported again at the next start.");
+    return;
+  }
+  for (const std::string& path : stored) plat_delete_file(path.c_str());
 }

@@ -5,6 +5,14 @@
 
 void resource_import();
 
+// Stores a whole store file (header and data, as a resource file holds it)
+// under `store_name`, replacing a stored file of that name: the room is
+// checked as if the old copy were gone already, and the old copy is only
+// deleted when the new one fits. The bytes go in pieces of 256 with fs_step
+// run to completion between them. Returns an fs_ result code (fs_no_room,
+// fs_directory_full, or the first failing operation's code).
+int resource_store(const char* store_name, const uint8_t* bytes, uint32_t size);
+
 constexpr int find_files_max = 100;
 constexpr int find_files_slot = 256;
 // Lists the entries matching `pattern` (folder and wildcard) into `names`

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/files.h"
 #include "platform/window.h"
@@ -124,13 +125,20 @@ void storage_copy_block(uint32_t dest, uint32_t source) {
   if (dest >= storage_block_count || source >= storage_block_count) return;
   uint8_t* d = storage_image + size_t(dest) * storage_block_size;
   const uint8_t* s = storage_image + size_t(source) * storage_block_size;
+  uint8_t piece[256];
   // Blocks share their place in the scrambling table, so into an erased block
-  // the stored bytes copy as they are.
-  if (!storage_observer && std::memcmp(d, erased_block, storage_block_size) == 0) {
-    std::memcpy(d, s, storage_block_size);
+  // the stored bytes copy as they are (programming an erased byte gives the
+  // value programmed); an observer still sees the 16 pieces, in plain form.
+  if (std::memcmp(d, erased_block, storage_block_size) == 0) {
+    for (uint32_t k = 0; k < storage_block_size; k += 256) {
+      if (storage_observer) {
+        storage_read_bytes(source * storage_block_size + k, piece, 256);
+        storage_observer(storage_op_program, dest * storage_block_size + k, piece, 256);
+      }
+      std::memcpy(d + k, s + k, 256);
+    }
     return;
   }
-  uint8_t piece[256];
   for (uint32_t k = 0; k < storage_block_size; k += 256) {
     storage_read_bytes(source * storage_block_size + k, piece, 256);
     storage_program_bytes(dest * storage_block_size + k, piece, 256);
@@ -215,10 +223,27 @@ void storage_format() {
   fs_mount();
 }
 
-int storage_save() {
+int storage_write_file() {
   ensure_image();
   // The atomic write creates the data folder when it is missing.
-  const int err = plat_write_file_atomic(storage_path, storage_image, storage_size);
+  return plat_write_file_atomic(storage_path, storage_image, storage_size);
+}
+
+int storage_remove_stale_saves() {
+  // The atomic write names its temporary file after the storage file, with
+  // ".saving-" and six characters of its own.
+  const std::string pattern = std::string(storage_path) + ".saving-??????";
+  int removed = 0;
+  for (const plat_dir_entry& e : plat_list(pattern.c_str())) {
+    if (e.attributes & plat_attr_folder) continue;
+    const std::string path = std::string(storage_data_folder) + "\\" + e.name;
+    if (plat_delete_file(path.c_str())) ++removed;
+  }
+  return removed;
+}
+
+int storage_save() {
+  const int err = storage_write_file();
   if (err != 0) {
     plat_message_box("Message",
                      "ERROR - The store could not be saved. The storage file from the previous "

@@ -39,6 +39,13 @@ void storage_format();  // erase blocks 0..3 and mount an empty store
 // Writes the image to the storage file through a temporary file; on failure
 // the old file stays intact and the user is told. 0 on success.
 int storage_save();
+// The same write without telling the user: 0 on success, else an errno value.
+int storage_write_file();
+// Deletes the temporary files that a save killed half-way left beside the
+// storage file ("... Storage 400.saving-XXXXXX"). Only the holder of the
+// instance lock may call it: another copy's save could be running otherwise.
+// Returns the number removed.
+int storage_remove_stale_saves();
 
 // Allocates the image (erased) if needed and forgets the loaded state.
 void storage_reset();

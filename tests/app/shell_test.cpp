@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 #include "app/shell.h"
 #include "base/input.h"
 #include "platform/files.h"
+#include "platform/system.h"
 #include "storage/fs.h"
 #include "storage/storage.h"
 #include "support/harness.h"
@@ -36,18 +38,29 @@ TEST(EndSequence, FreeSpaceDecidesWarningAndSave) {
     bool saved;
   } rows[] = {
       {2100, {}, true},
+      {2089, {}, true},
+      {2088, {}, true},  // the warning is for less than 2088
+      {2087, {low}, true},
       {2080, {low}, true},
+      {2069, {low}, true},
+      {2068, {low, too_low}, false},  // saving needs more than 2068
       {2000, {low, too_low}, false},
+      {0, {low, too_low}, false},
       {-1, {low, too_low}, false},
   };
   for (const row& r : rows) {
-    harness h;
+    // No resource files: their import would save the store at start-up.
+    harness::options bare;
+    bare.import_resources = false;
+    harness h(bare);
     headless_clear_messages();
     plat_disk_free_fake(r.free_mib);
     h.close();
     EXPECT_EQ(message_texts(h), r.messages) << "free " << r.free_mib;
     EXPECT_EQ(fs::exists(h.host(storage_path)), r.saved) << "free " << r.free_mib;
     EXPECT_TRUE(app_ended());
+    // A run whose changes were not saved says so in its exit status.
+    EXPECT_EQ(app_exit_status(), r.saved ? 0 : 1) << "free " << r.free_mib;
   }
 }
 
@@ -78,8 +91,15 @@ TEST(Startup, RevisionFileIsWrittenOnlyWhenMissingOrDifferent) {
   EXPECT_STREQ(data, "4.01");
   const uint32_t block = fs_first_block(i);
 
-  // Left alone when it already says 4.01.
+  // Left alone when it already says 4.01: not a byte of the store changes
+  // (a delete and re-create would land on the same block, so the block
+  // alone proves nothing).
+  static int changes;
+  changes = 0;
+  storage_observer = [](int, uint32_t, const uint8_t*, uint32_t) { ++changes; };
   app_revision_check();
+  storage_observer = nullptr;
+  EXPECT_EQ(changes, 0);
   EXPECT_EQ(fs_first_block(fs_find("Revision")), block);
 
   // Another text: rewritten.
@@ -199,4 +219,187 @@ TEST(Refresh, DrawnFrameIsPresentedAtMostEveryHundredMs) {
   h.tick();
   EXPECT_TRUE(presented_red());
   EXPECT_FALSE(frame_dirty);
+}
+
+// The real program, run as a user would. The tests below start it on roots of
+// their own and read what it said on standard error.
+namespace {
+struct run_result {
+  int status = -1;  // exit status; 124 when the deadline ended it
+  std::string err;  // its standard error
+};
+
+std::string quoted(const std::string& s) { return "'" + s + "'"; }
+
+// Runs the assistant headless with `args`, ended after `deadline_s` seconds
+// at the latest (a run that should end by itself and does not shows as 124).
+run_result run_assistant(const std::string& root, const std::string& args, int deadline_s = 120) {
+  const std::string err_file = root + "/run.err";
+  const std::string cmd = "timeout " + std::to_string(deadline_s) + " " +
+                          quoted(std::string(QA_BINARY_DIR) + "/quorvan-assistant") + " --headless --root " +
+                          quoted(root) + " " + args + " 2> " + quoted(err_file) + " >/dev/null";
+  const int raw = std::system(cmd.c_str());
+  run_result r;
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  std::FILE* f = std::fopen(err_file.c_str(), "r");
+  if (f) {
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) r.err.append(buf, n);
+    std::fclose(f);
+  }
+  return r;
+}
+
+std::string fresh_dir(const char* what) {
+  const fs::path p = fs::temp_directory_path() /
+                     (std::string("qa-app-") + what + "-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                      "-" + std::to_string(std::rand()));
+  fs::remove_all(p);
+  fs::create_directories(p);
+  return p.string();
+}
+
+// Whether some process holds the flock of `file` (flock(1) cannot take it).
+bool lock_held(const fs::path& file) {
+  return fs::exists(file) && std::system(("flock -n " + quoted(file.string()) + " true").c_str()) != 0;
+}
+
+const char* const one_instance =
+    "[Message] Only one instance of this program is allowed to run at a time - Program already running!";
+}  // namespace
+
+TEST(SecondInstance, EndsAtItsFirstTick) {
+  harness h;  // the running instance, holding the lock
+  // Asked for 100000 ticks (over fifteen minutes), the second copy must end
+  // at its first: well within the deadline.
+  const run_result r = run_assistant(h.root(), "--ticks 100000", 60);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.substr(0, std::strlen(one_instance)), one_instance);
+}
+
+TEST(SecondInstance, FirstStartOnANewRootKeepsASecondCopyOut) {
+  // Not even the root's folder exists: the first copy must still hold the lock.
+  const std::string base = fresh_dir("newroot");
+  const std::string root = base + "/not/yet/there";
+  const std::string first = "timeout 120 " + quoted(std::string(QA_BINARY_DIR) + "/quorvan-assistant") +
+                            " --headless --ticks 6000 --root " + quoted(root) + " 2>/dev/null >/dev/null & echo $! > " +
+                            quoted(base + "/first.pid");
+  ASSERT_EQ(std::system(first.c_str()), 0);
+  const fs::path lock_file = fs::path(root) / "QuorvanAssistantGlobalMutex.lock";
+  bool held = false;
+  for (int i = 0; i < 600 && !held; ++i) {  // up to a minute on a busy machine
+    held = lock_held(lock_file);
+    if (!held) plat_sleep_ms(100);
+  }
+  EXPECT_TRUE(held) << "the first copy runs without holding the instance lock";
+  if (held) {
+    const run_result second = run_assistant(root, "--ticks 100", 60);
+    EXPECT_EQ(second.err.substr(0, std::strlen(one_instance)), one_instance) << second.err;
+  }
+  std::string pid;
+  std::FILE* f = std::fopen((base + "/first.pid").c_str(), "r");
+  if (f) {
+    char buf[32] = {};
+    if (std::fgets(buf, sizeof buf, f)) pid = buf;
+    std::fclose(f);
+  }
+  while (!pid.empty() && (pid.back() == '\n' || pid.back() == ' ')) pid.pop_back();
+  if (!pid.empty()) std::system(("kill " + pid + " 2>/dev/null; sleep 0.2; kill -9 " + pid + " 2>/dev/null").c_str());
+  std::error_code ec;
+  fs::remove_all(base, ec);
+}
+
+TEST(SecondInstance, LockThatCannotBeMadeTouchesNothing) {
+  const std::string root = fresh_dir("nolock");
+  // A folder where the lock file belongs: no lock can be made.
+  fs::create_directories(fs::path(root) / "QuorvanAssistantGlobalMutex.lock");
+  const fs::path data = fs::path(root) / "c/ProgramData/Tessaly Workshop/Quorvan Assistant";
+  fs::create_directories(data);
+  const fs::path waiting = data / "Waiting.rsc";
+  { std::FILE* f = std::fopen(waiting.c_str(), "wb"); ASSERT_TRUE(f); std::fputs("\x02Waiting", f); std::fputc(0, f); std::fputs("\x03xyz", f); std::fclose(f); }
+
+  const run_result r = run_assistant(root, "--ticks 20", 60);
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("single-instance lock cannot be made"), std::string::npos) << r.err;
+  EXPECT_TRUE(fs::exists(waiting));  // not imported, not deleted
+  EXPECT_FALSE(fs::exists(data / "Quorvan Assistant Storage 400"));  // nothing saved
+  std::error_code ec;
+  fs::remove_all(root, ec);
+}
+
+TEST(ExitStatus, UnattendedRunSeesAFailedSaveAndBadTickCounts) {
+  const std::string root = fresh_dir("status");
+  // A folder where the storage file belongs: the end-of-run save fails.
+  const fs::path store = fs::path(root) / "c/ProgramData/Tessaly Workshop/Quorvan Assistant/Quorvan Assistant Storage 400";
+  fs::create_directories(store / "inside");
+  struct row {
+    const char* args;
+    int status;
+  } rows[] = {
+      {"--ticks 5", 1},     // the save fails: the run's work is lost
+      {"--ticks ''", 2},    // no number at all
+      {"--ticks 5x", 2},
+      {"--ticks -1", 2},
+      {"--ticks 99999999999999999999", 2},
+  };
+  for (const row& r : rows) {
+    const run_result got = run_assistant(root, r.args, 60);
+    EXPECT_EQ(got.status, r.status) << r.args << "\n" << got.err;
+  }
+  // The same run with room for the store ends with 0.
+  fs::remove_all(store);
+  EXPECT_EQ(run_assistant(root, "--ticks 5", 60).status, 0);
+  EXPECT_TRUE(fs::is_regular_file(store));
+  std::error_code ec;
+  fs::remove_all(root, ec);
+}
+
+TEST(Startup, LeftoversOfAKilledSaveAreRemovedOnceTheLockIsHeld) {
+  harness::options later;
+  later.start = false;
+  harness h(later);
+  const fs::path data = h.data_folder();
+  const std::vector<std::string> leftovers = {"Quorvan Assistant Storage 400.saving-Ab12Cd",
+                                              "Quorvan Assistant Storage 400.saving-zzzzzz"};
+  const std::vector<std::string> kept = {"Quorvan Assistant Storage 400.saving-notes.txt",
+                                         "Quorvan Assistant Storage.saving-Ab12Cd", "Other.saving-Ab12Cd"};
+  for (const auto& n : leftovers) { std::FILE* f = std::fopen((data / n).c_str(), "wb"); ASSERT_TRUE(f); std::fputs("junk", f); std::fclose(f); }
+  for (const auto& n : kept) { std::FILE* f = std::fopen((data / n).c_str(), "wb"); ASSERT_TRUE(f); std::fputs("keep", f); std::fclose(f); }
+
+  // A second copy (the lock is held by this process, as by a running
+  // assistant) removes nothing.
+  ASSERT_EQ(plat_instance_lock(instance_lock_name), plat_lock_result::taken);
+  const run_result second = run_assistant(h.root(), "--ticks 10", 60);
+  EXPECT_EQ(second.err.substr(0, std::strlen(one_instance)), one_instance) << second.err;
+  for (const auto& n : leftovers) EXPECT_TRUE(fs::exists(data / n)) << n;
+  plat_instance_unlock();
+
+  h.start();  // the lock is this instance's now
+  for (const auto& n : leftovers) EXPECT_FALSE(fs::exists(data / n)) << n;
+  for (const auto& n : kept) EXPECT_TRUE(fs::exists(data / n)) << n;
+}
+
+namespace {
+std::vector<std::string> trace;
+void record_step(const char* step) { trace.push_back(step); }
+}  // namespace
+
+TEST(Tick, StepsRunInTheirFixedOrder) {
+  harness h;
+  trace.clear();
+  shell_tick_trace = record_step;
+  h.press(10, 10);  // a mouse event waits for the first tick
+  h.tick();
+  const std::vector<std::string> first = {
+      "fs_step",           "timers_tick",       "page_dispatch(1)", "page_dispatch(0)",
+      "server_link_start", "first_tick_hook",   "sim_link_start",   "local_host_lookup",
+      "link_poll",         "server_reply_check", "server_retry_step"};
+  EXPECT_EQ(trace, first);
+  trace.clear();
+  h.tick();  // an ordinary tick: no mouse event, no first-tick starts
+  const std::vector<std::string> later = {"fs_step",   "timers_tick",        "page_dispatch(0)",
+                                          "link_poll", "server_reply_check", "server_retry_step"};
+  EXPECT_EQ(trace, later);
+  shell_tick_trace = nullptr;
 }

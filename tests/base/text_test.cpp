@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -83,4 +84,77 @@ TEST(Bytes, CopyAndLittleEndian) {
   uint8_t dst[4] = {};
   bytes_copy(src, dst, 4);
   EXPECT_EQ(u32_from_bytes(dst), 0x12345678u);
+}
+
+// Whatever size or count the caller passes, no helper reads or copies beyond
+// the first 256 bytes of a text; a buffer whose bytes past 256 differ shows it.
+TEST(TextBounds, NothingBeyondTwoHundredFiftySixBytes) {
+  std::string a(400, 'a'), b(400, 'a');
+  a[300] = 'x';  // differs only beyond the bound
+  b[300] = 'y';
+  struct row {
+    uint16_t max;
+    int32_t expected;
+  } compares[] = {{256, 0}, {257, 0}, {400, 0}, {65535, 0}, {255, 0}};
+  for (const row& r : compares) EXPECT_EQ(text_compare(a.c_str(), b.c_str(), r.max), r.expected) << r.max;
+  // A difference at the last byte inside the bound still counts.
+  b[255] = 'b';
+  EXPECT_EQ(text_compare(a.c_str(), b.c_str(), 400), -1);
+
+  struct copy_row {
+    uint16_t size;
+    uint32_t copied;  // characters copied + 1
+  } copies[] = {{1, 1}, {2, 2}, {256, 256}, {257, 257}, {258, 257}, {500, 257}, {65535, 257}};
+  for (const copy_row& r : copies) {
+    std::string target(600, '#');
+    EXPECT_EQ(text_copy(a.c_str(), target.data(), r.size), r.copied) << r.size;
+    EXPECT_EQ(target[r.copied - 1], 0) << r.size;
+    EXPECT_EQ(target[r.copied], '#') << r.size;  // nothing written behind the NUL
+    EXPECT_EQ(std::string(target.c_str()), std::string(r.copied - 1, 'a')) << r.size;
+  }
+}
+
+TEST(TextFind, MatchesStartBelowTwoHundredFiftySix) {
+  auto text_with = [](size_t at, const std::string& word, size_t length) {
+    std::string t(length, '.');
+    t.replace(at, word.size(), word);
+    return t;
+  };
+  struct row {
+    std::string text;
+    std::string pattern;
+    int16_t expected;
+  } rows[] = {
+      {"abc.rsc", ".rsc", 3},
+      {"abc", "abcd", -1},
+      {"", "a", -1},
+      {"abc", "", 0},
+      {text_with(252, "needle", 300), "needle", 252},  // runs over byte 256
+      {text_with(255, "needle", 300), "needle", 255},  // starts on the last place
+      {text_with(256, "needle", 300), "needle", -1},   // starts beyond the window
+      {text_with(200, "needle", 300), "needle", 200},
+      {text_with(250, "need", 300), "needle", -1},     // the text ends the match
+  };
+  for (const row& r : rows) EXPECT_EQ(text_find(r.text.c_str(), r.pattern.c_str()), r.expected) << r.pattern;
+  // A match is never read past the text's own end.
+  const char two[] = {'a', 'b', 0, 'c', 'd', 0};
+  EXPECT_EQ(text_find(two, "cd"), -1);
+  EXPECT_EQ(text_find(two, "bc"), -1);
+}
+
+// Five digits at most: larger magnitudes are shown as the nearest value that
+// fits, with the sign kept, and the most negative number is no exception.
+TEST(IntToText, OutOfRangeValuesSaturate) {
+  struct row {
+    int32_t value;
+    const char* expected;
+  } rows[] = {{100000, "99999"},          {-100000, "-99999"},       {123456, "99999"},
+              {-123456, "-99999"},        {INT32_MAX, "99999"},      {INT32_MIN, "-99999"},
+              {-99999, "-99999"},         {-1, "-1"},                {100, "100"}};
+  for (const row& r : rows) {
+    char buf[16];
+    std::memset(buf, '#', sizeof buf);
+    EXPECT_EQ(int_to_text(r.value, buf), std::strlen(r.expected)) << r.value;
+    EXPECT_STREQ(buf, r.expected) << r.value;
+  }
 }

@@ -379,10 +379,18 @@ TEST(Widgets, DamagedLayoutsLeaveWidgetsAlone) {
     SCOPED_TRACE(c.what);
     fresh_store();
     write_layout("QA Test", c.data);
-    // A neighbour right behind the damaged file holds bytes that would show
-    // up in the records if a read ran past its end.
-    std::vector<uint8_t> bait(4096, 0x5A);
-    write_layout("QA Bait", bait);
+    // Files start on block boundaries, so what lies right behind a short
+    // file is the erased rest of its block: bait is programmed there (and
+    // into the free blocks after it), so a read past the file's end shows up
+    // as 0x5A bytes in the records and pixels.
+    {
+      const int16_t i = fs_find("QA Test");
+      ASSERT_GE(i, 0);
+      const uint32_t end = fs_first_block(i) * storage_block_size + fs_length(i);
+      const uint32_t bait_end = (end / storage_block_size + 3) * storage_block_size;
+      std::vector<uint8_t> bait(bait_end - end, 0x5A);
+      storage_program_bytes(end, bait.data(), uint32_t(bait.size()));
+    }
     layout_use("QA Test");
     button_rec b;
     b.x = 1;
@@ -391,12 +399,20 @@ TEST(Widgets, DamagedLayoutsLeaveWidgetsAlone) {
     f.x = 2;
     bool buttons_ok = layout_button(&b, 0) == 1;
     bool fields_ok = layout_field(&f, 0) == 1;
-    if (!buttons_ok) EXPECT_EQ(b.x, 1);
-    else EXPECT_EQ(b.x, 10);
-    if (!fields_ok) EXPECT_EQ(f.x, 2);
-    else EXPECT_EQ(f.x, 5);
-    EXPECT_NE(b.x, 0x5A5A);
-    EXPECT_NE(f.x, 0x5A5A);
+    // Loaded, a record is the whole record of the file; refused, the slot is
+    // as it was.
+    if (!buttons_ok) {
+      EXPECT_EQ(b.x, 1);
+    } else {
+      EXPECT_EQ(std::vector<int>({b.x, b.y, b.width, b.height, b.source, b.picture}),
+                std::vector<int>({10, 20, 30, 40, 2, 5}));
+    }
+    if (!fields_ok) {
+      EXPECT_EQ(f.x, 2);
+    } else {
+      EXPECT_EQ(std::vector<int>({f.x, f.y, f.width, f.height, f.font, f.flags, f.text_colour, f.back_colour}),
+                std::vector<int>({5, 6, 100, 20, 0, 66, 0, 0xFFFF}));
+    }
     button_rec pic;
     pic.source = 0;
     pic.picture = 0;
@@ -405,6 +421,12 @@ TEST(Widgets, DamagedLayoutsLeaveWidgetsAlone) {
     if (!drawn) {
       EXPECT_FALSE(frame_dirty);
     }
+    // No pixel comes from the bait behind the file.
+    int bait_pixels = 0;
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x)
+        if (gfx_rgb_at(x, y) == expanded(0x5A5A)) ++bait_pixels;
+    EXPECT_EQ(bait_pixels, 0);
     // Record numbers the file does not hold, or negative ones, load nothing.
     button_rec untouched;
     untouched.x = 7;

@@ -2,18 +2,50 @@
 // look at (build folder, screenshots/).
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "page_fixture.h"
 
 namespace {
 
+// The width and height a PNG file announces (its IHDR chunk); 0, 0 when the
+// file is no PNG.
+std::pair<uint32_t, uint32_t> png_size(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  uint8_t head[24] = {};
+  f.read(reinterpret_cast<char*>(head), sizeof head);
+  static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (!f || std::memcmp(head, signature, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0) return {0, 0};
+  auto be32 = [](const uint8_t* b) { return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3]; };
+  return {be32(head + 16), be32(head + 20)};
+}
+
 class screenshots : public page_test {
  protected:
   void shoot(const char* name) {
     const std::string path = h->screenshot(name);
-    EXPECT_TRUE(std::filesystem::exists(path)) << path;
+    ASSERT_FALSE(path.empty()) << name << ": the PNG could not be written";
+    EXPECT_EQ(png_size(path), std::make_pair(800u, 600u)) << path;
   }
 };
+
+// A picture that cannot be written is reported, even when an old one of the
+// same name lies there.
+TEST_F(screenshots, FailureToWriteIsReported) {
+  const std::string old_path = h->screenshot("pages_unwritable");
+  ASSERT_FALSE(old_path.empty());
+  ASSERT_EQ(png_size(old_path), std::make_pair(800u, 600u));
+  // The next one cannot be written: a folder takes the file's place.
+  std::filesystem::remove(old_path);
+  std::filesystem::create_directories(old_path + "/inside");
+  EXPECT_EQ(h->screenshot("pages_unwritable"), "");
+  std::filesystem::remove_all(old_path);
+  // An old file is never taken for the new picture: it is removed first.
+  { std::ofstream(old_path) << "left from an earlier run"; }
+  const std::string again = h->screenshot("pages_unwritable");
+  EXPECT_EQ(png_size(again), std::make_pair(800u, 600u));
+  std::filesystem::remove(again);
+}
 
 TEST_F(screenshots, utility_pages) {
   std::strcpy(kb_title, "Project Name");

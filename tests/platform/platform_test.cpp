@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "platform/files.h"
 #include "platform/sdl/sdl_keys.h"
@@ -16,8 +17,9 @@ namespace {
 class temp_root : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = fs::temp_directory_path() / ("qa-plat-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                        "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    // Unique per run: test programs of several checkouts may run at once.
+    root = fs::temp_directory_path() / ("qa-plat-" + std::to_string(std::random_device{}()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root);
     fs::create_directories(root);
     plat_set_env("QUORVAN_ROOT", root.c_str());
@@ -132,6 +134,74 @@ TEST(SdlKeys, TranslationTable) {
   } rows[] = {{'a', 65},  {'z', 90},  {'0', 48},  {'9', 57},  {'\b', 8},   {'\r', 13},  {27, 27},
               {' ', 32},  {';', 186}, {'=', 187}, {',', 188}, {'-', 189},  {'.', 190},  {'/', 191},
               {'`', 192}, {'[', 219}, {'\\', 220}, {']', 221}, {'\'', 222}, {(1 << 30) | 225, 16},
-              {(1 << 30) | 229, 16}, {(1 << 30) | 58, 112}, {'$', 0}};
+              {(1 << 30) | 229, 16}, {(1 << 30) | 58, 112}, {'$', 0},
+              // Alt (left, right) and F10 are system keys: never taken.
+              {(1 << 30) | 226, 0}, {(1 << 30) | 230, 0}, {(1 << 30) | 67, 0},
+              {(1 << 30) | 66, 120}, {(1 << 30) | 68, 122}};
   for (const row& r : rows) EXPECT_EQ(sdl_key_to_vk(r.sdl), r.vk) << r.sdl;
+}
+
+namespace {
+// Whether another process can take the lock file right now (flock(1)).
+bool others_can_lock(const fs::path& lock_file) {
+  const std::string cmd = "flock -n '" + lock_file.string() + "' true";
+  return std::system(cmd.c_str()) == 0;
+}
+}  // namespace
+
+TEST_F(temp_root, InstanceLockOnARootThatDoesNotExistYet) {
+  // A first start on a new machine: not even the root's folder is there.
+  const fs::path fresh = root / "new" / "deeper";
+  plat_set_env("QUORVAN_ROOT", fresh.c_str());
+  std::string problem;
+  ASSERT_EQ(plat_instance_lock("QaLockTest", &problem), plat_lock_result::taken) << problem;
+  const fs::path lock_file = fresh / "QaLockTest.lock";
+  ASSERT_TRUE(fs::exists(lock_file));
+  EXPECT_FALSE(others_can_lock(lock_file));  // a second copy is kept out
+  plat_instance_unlock();
+  EXPECT_TRUE(others_can_lock(lock_file));
+}
+
+TEST_F(temp_root, InstanceLockThatCannotBeMadeIsNotTaken) {
+  struct row {
+    const char* what;
+    void (*prepare)(const fs::path& root);
+    const char* root_below;  // the root, relative to the test's folder
+  } rows[] = {
+      // The lock's own name is taken by a folder.
+      {"folder in the way", [](const fs::path& r) { fs::create_directories(r / "QaLockTest.lock"); }, ""},
+      // The root lies below a plain file: no folder can be made there.
+      {"root below a file", [](const fs::path& r) { std::ofstream(r / "plain") << "x"; }, "plain/sub"},
+  };
+  for (const row& r : rows) {
+    r.prepare(root);
+    const fs::path lock_root = root / r.root_below;
+    plat_set_env("QUORVAN_ROOT", lock_root.c_str());
+    std::string problem;
+    EXPECT_EQ(plat_instance_lock("QaLockTest", &problem), plat_lock_result::failed) << r.what;
+    EXPECT_FALSE(problem.empty()) << r.what;
+    plat_instance_unlock();
+  }
+}
+
+TEST_F(temp_root, InstanceLockHeldByAnotherProcess) {
+  const fs::path lock_file = root / "QaLockTest.lock";
+  std::ofstream(lock_file) << "";
+  // Another process holds the lock for a while; this one is refused meanwhile.
+  const std::string hold = "flock -n -F '" + lock_file.string() + "' sleep 30 & echo $! > '" +
+                           (root / "holder.pid").string() + "'";
+  ASSERT_EQ(std::system(hold.c_str()), 0);
+  bool refused = false;
+  for (int i = 0; i < 200 && !refused; ++i) {
+    if (plat_instance_lock("QaLockTest") == plat_lock_result::busy) refused = true;
+    else {
+      plat_instance_unlock();
+      plat_sleep_ms(50);
+    }
+  }
+  EXPECT_TRUE(refused);
+  std::ifstream pid_file(root / "holder.pid");
+  std::string pid;
+  pid_file >> pid;
+  if (!pid.empty()) std::system(("kill " + pid + " 2>/dev/null").c_str());
 }

@@ -105,5 +105,64 @@ TEST_F(qstore_test, FailuresGiveExitCodes) {
   EXPECT_NE(out.find("free blocks"), std::string::npos);
 }
 
+TEST_F(qstore_test, WritesAreRefusedWhileTheAssistantRuns) {
+  ASSERT_EQ(fs_write_file("Kept", "", "T", "1", "x", 1), 0);
+  ASSERT_EQ(storage_save(), 0);
+  const std::string storage = host(storage_path);
+  const auto before = slurp(storage);
+  const std::string data = (root_ / "data.bin").string(), rsc = (root_ / "New.rsc").string();
+  std::ofstream(data, std::ios::binary) << "new content";
+  ASSERT_EQ(qstore(storage, "rsc --name New --category T --version 1 '" + data + "' '" + rsc + "'"), 0);
+
+  // This process holds the assistant's instance lock, as a running
+  // assistant does.
+  ASSERT_EQ(plat_instance_lock("QuorvanAssistantGlobalMutex"), plat_lock_result::taken);
+  std::string out;
+  EXPECT_EQ(qstore(storage, "put '" + rsc + "'", &out), 1);
+  EXPECT_NE(out.find("assistant is running"), std::string::npos) << out;
+  EXPECT_EQ(qstore(storage, "rm Kept", &out), 1);
+  EXPECT_EQ(slurp(storage), before);  // the store file is untouched
+  // Reading is harmless while it runs.
+  EXPECT_EQ(qstore(storage, "ls", &out), 0);
+  // A copy elsewhere is not the assistant's store: that may be changed.
+  const std::string copy = (root_ / "copy of the store").string();
+  std::filesystem::copy_file(storage, copy);
+  EXPECT_EQ(qstore(copy, "put '" + rsc + "'"), 0);
+  plat_instance_unlock();  // the assistant has ended
+  EXPECT_EQ(qstore(storage, "put '" + rsc + "'"), 0);
+  storage_reset();
+  fs_reset();
+  storage_init();
+  EXPECT_GE(fs_find("New"), 0);
+}
+
+TEST_F(qstore_test, CheckAcceptsAStoreTakenOverFromTheOlderFile) {
+  const auto a = pattern_bytes(10000, 1);
+  ASSERT_EQ(fs_write_file("old one", "", "Sound", "2.00", a.data(), 10000), 0);
+  // As the older, smaller store (7996 blocks for files) counted its room.
+  fs_header.free_blocks = uint16_t(7996 - (32764 - fs_header.free_blocks));
+  fs_write_header();
+  {
+    std::filesystem::create_directories(std::filesystem::path(host(storage_legacy_path)).parent_path());
+    std::ofstream f(host(storage_legacy_path), std::ios::binary);
+    f.write(reinterpret_cast<const char*>(storage_image), storage_legacy_size);
+  }
+  storage_reset();
+  fs_reset();
+  storage_init();  // the take-over
+  ASSERT_EQ(storage_save(), 0);
+  std::string out;
+  EXPECT_EQ(qstore(host(storage_path), "check", &out), 0) << out;
+  // Files added afterwards keep the take-over's count in step.
+  ASSERT_EQ(fs_write_file("new one", "", "Sound", "2.00", a.data(), 5000), 0);
+  ASSERT_EQ(storage_save(), 0);
+  EXPECT_EQ(qstore(host(storage_path), "check", &out), 0) << out;
+  // A count that is neither is still a fault.
+  fs_header.free_blocks = uint16_t(fs_header.free_blocks - 1);
+  fs_write_header();
+  ASSERT_EQ(storage_save(), 0);
+  EXPECT_EQ(qstore(host(storage_path), "check", &out), 1) << out;
+}
+
 }  // namespace
 #endif

@@ -230,3 +230,154 @@ TEST_F(import_test, FindFilesStopsAtOneHundred) {
 }
 
 }  // namespace
+
+namespace {
+
+// One resource file in the data folder: its store bytes (header and data).
+std::vector<uint8_t> place_resource(const std::string& folder, const char* file, const char* name, uint32_t data_length,
+                                    uint32_t seed) {
+  const auto v = resource_bytes(name, data_length, seed);
+  write_host_file(data_file(folder, file), v.data(), v.size());
+  return v;
+}
+
+std::vector<uint8_t> stored_whole(const char* name) {
+  const int16_t i = fs_find(name);
+  if (i < 0) return {};
+  std::vector<uint8_t> v(fs_length(i));
+  fs_read(i, 0, v.data(), uint32_t(v.size()));
+  return v;
+}
+
+std::vector<uint32_t> pieces;
+int record_piece(uint32_t count) {
+  pieces.push_back(count);
+  return fs_ok;
+}
+
+}  // namespace
+
+TEST_F(import_test, ResourceFilesGoInPiecesOf256) {
+  const std::string folder = host(storage_data_folder);
+  const uint32_t header = uint32_t(resource_bytes("Piece", 0, 0).size());
+  for (const uint32_t total : {header + 1, 256u, 257u, 513u, 5000u}) {
+    SCOPED_TRACE(total);
+    place_resource(folder, "Piece.rsc", "Piece", total - header, total);
+    pieces.clear();
+    fs_append_hook = record_piece;
+    resource_import();
+    fs_append_hook = nullptr;
+    std::vector<uint32_t> want(total / 256, 256u);
+    if (total % 256) want.push_back(total % 256);
+    EXPECT_EQ(pieces, want);
+    EXPECT_EQ(fs_length(fs_find("Piece")), total);
+  }
+}
+
+TEST_F(import_test, ImportedFilesReachTheDiskBeforeTheirResourceFilesGo) {
+  const std::string folder = host(storage_data_folder);
+  const auto a = place_resource(folder, "First.rsc", "First", 3000, 1);
+  const auto b = place_resource(folder, "Second.rsc", "Second", 100, 2);
+  resource_import();
+  EXPECT_TRUE(headless_messages().empty());
+  EXPECT_FALSE(std::filesystem::exists(data_file(folder, "First.rsc")));
+  EXPECT_FALSE(std::filesystem::exists(data_file(folder, "Second.rsc")));
+  // A run that never saves (a crash, a full disk) still finds them: the
+  // storage file on disk holds them already.
+  storage_reset();
+  fs_reset();
+  storage_init();
+  ASSERT_TRUE(storage_loaded);
+  EXPECT_EQ(stored_whole("First"), a);
+  EXPECT_EQ(stored_whole("Second"), b);
+}
+
+TEST_F(import_test, ResourceFilesStayWhenTheStoreCannotBeSaved) {
+  const std::string folder = host(storage_data_folder);
+  place_resource(folder, "First.rsc", "First", 3000, 1);
+  // A folder where the storage file belongs: the save after the import fails.
+  std::filesystem::create_directories(host(storage_path) + "/inside");
+  resource_import();
+  ASSERT_EQ(headless_messages().size(), 1u);
+  EXPECT_NE(headless_messages()[0].text.find("could not be saved"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(data_file(folder, "First.rsc")));
+}
+
+TEST_F(import_test, OddOrOversizeEntriesAreNamedAndSkipped) {
+  const std::string folder = host(storage_data_folder);
+  std::filesystem::create_directories(data_file(folder, "Folder.rsc"));
+  // Larger than the whole store (sparse: it costs no disk).
+  { std::ofstream(data_file(folder, "Huge.rsc")).put('\x02'); }
+  std::filesystem::resize_file(data_file(folder, "Huge.rsc"), uint64_t(storage_size) + 4096);
+  const auto good = place_resource(folder, "Good.rsc", "Good", 700, 3);
+  resource_import();
+  std::string said;
+  for (const auto& m : headless_messages()) said += m.text + "\n";
+  EXPECT_NE(said.find("Folder.rsc"), std::string::npos) << said;
+  EXPECT_NE(said.find("Huge.rsc"), std::string::npos) << said;
+  EXPECT_EQ(headless_messages().size(), 2u) << said;
+  EXPECT_EQ(stored_whole("Good"), good);
+  EXPECT_FALSE(std::filesystem::exists(data_file(folder, "Good.rsc")));
+  EXPECT_TRUE(std::filesystem::exists(data_file(folder, "Huge.rsc")));
+  EXPECT_TRUE(std::filesystem::is_directory(data_file(folder, "Folder.rsc")));
+  EXPECT_EQ(fs_header.file_count, 1);
+}
+
+TEST_F(import_test, UpperCaseEndingIsCutLikeTheLowerCaseOne) {
+  const std::string folder = host(storage_data_folder);
+  ASSERT_EQ(fs_write_file("Layout", "", "Layout", "1.00", "old", 3), 0);
+  const auto fresh = place_resource(folder, "Layout.RSC", "Layout", 400, 4);
+  resource_import();
+  EXPECT_EQ(fs_header.file_count, 1);  // replaced, not stored twice
+  EXPECT_EQ(stored_whole("Layout"), fresh);
+  EXPECT_FALSE(std::filesystem::exists(data_file(folder, "Layout.RSC")));
+}
+
+namespace {
+std::string shrinking_file;
+int shrink_on_first_piece(uint32_t) {
+  if (!shrinking_file.empty()) std::filesystem::resize_file(shrinking_file, 300);
+  shrinking_file.clear();
+  return fs_ok;
+}
+int refuse_third_piece(uint32_t) {
+  static int n = 0;
+  if (pieces.empty()) n = 0;
+  pieces.push_back(0);
+  return ++n == 3 ? fs_not_waiting : fs_ok;
+}
+}  // namespace
+
+TEST_F(import_test, FileThatShrinksWhileReadIsNeverStoredPadded) {
+  const std::string folder = host(storage_data_folder);
+  const auto whole = place_resource(folder, "Shrinks.rsc", "Shrinks", 5000, 5);
+  shrinking_file = data_file(folder, "Shrinks.rsc");
+  fs_append_hook = shrink_on_first_piece;
+  resource_import();
+  fs_append_hook = nullptr;
+  // Stored at all, it is stored whole: never with 0xFF in place of its end.
+  const auto stored = stored_whole("Shrinks");
+  if (!stored.empty()) {
+    EXPECT_EQ(stored, whole);
+  } else {
+    EXPECT_TRUE(std::filesystem::exists(data_file(folder, "Shrinks.rsc")));
+  }
+}
+
+TEST_F(import_test, StoreThatRefusesAPieceStopsTheImportAndDeletesNothing) {
+  const std::string folder = host(storage_data_folder);
+  place_resource(folder, "Refused.rsc", "Refused", 2000, 6);
+  place_resource(folder, "Other.rsc", "Other", 2000, 7);
+  pieces.clear();
+  fs_append_hook = refuse_third_piece;
+  resource_import();
+  fs_append_hook = nullptr;
+  std::string said;
+  for (const auto& m : headless_messages()) said += m.text + "\n";
+  EXPECT_NE(said.find("could not be stored"), std::string::npos) << said;
+  EXPECT_TRUE(std::filesystem::exists(data_file(folder, "Refused.rsc")) ||
+              std::filesystem::exists(data_file(folder, "Other.rsc")));
+  EXPECT_TRUE(std::filesystem::exists(data_file(folder, "Refused.rsc")) &&
+              std::filesystem::exists(data_file(folder, "Other.rsc")))
+      << "a resource file was deleted although the import failed";
+}

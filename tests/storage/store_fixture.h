@@ -24,6 +24,8 @@ class store_test : public ::testing::Test {
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_);
     plat_set_env("QUORVAN_ROOT", root_.c_str());
+    // The root is thrown away: saves need not be flushed to the disk.
+    plat_files_sync(false);
     headless_clear_messages();
     storage_observer = nullptr;
     storage_reset();
@@ -32,6 +34,9 @@ class store_test : public ::testing::Test {
   }
   void TearDown() override {
     storage_observer = nullptr;
+    fs_append_hook = nullptr;
+    plat_files_sync(true);
+    plat_instance_unlock();
     std::error_code ec;
     std::filesystem::remove_all(root_, ec);
   }

@@ -84,6 +84,8 @@ harness::harness() : harness(options{}) {}
 
 harness::harness(const options& opt) : root_(fresh_root()), connection_test_(opt.connection_test) {
   plat_set_env("QUORVAN_ROOT", root_.c_str());
+  // The root is thrown away at the end: its saves need not reach the disk.
+  plat_files_sync(false);
   // Plenty of room unless a test says otherwise.
   plat_disk_free_fake(100000);
   fs::create_directories(data_folder());
@@ -114,6 +116,7 @@ harness::~harness() {
   plat_disk_free_fake_clear();
   plat_hid_use(nullptr);
   plat_process_use(nullptr);
+  plat_files_sync(true);
 }
 
 void harness::start() {
@@ -222,7 +225,9 @@ std::string harness::screenshot(const std::string& name) const {
   const fs::path dir = fs::path(QA_BINARY_DIR) / "screenshots";
   fs::create_directories(dir);
   const std::string path = (dir / (name + ".png")).string();
-  gfx_write_png(path.c_str());
+  std::error_code ec;
+  fs::remove(path, ec);  // an old picture must not pass for this one
+  if (gfx_write_png(path.c_str()) != 0) return "";
   return path;
 }
 

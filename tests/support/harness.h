@@ -53,7 +53,9 @@ class harness {
   const std::vector<gfx_text_record>& texts() const;
   const gfx_text_record* find_text(const std::string& text) const;
   void clear_texts();
-  // Writes the frame to <build>/screenshots/<name>.png; returns the path.
+  // Writes the frame to <build>/screenshots/<name>.png (a file left from an
+  // earlier run is removed first); returns the path, or an empty string when
+  // the PNG could not be written.
   std::string screenshot(const std::string& name) const;
 
   const std::string& root() const { return root_; }

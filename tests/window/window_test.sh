@@ -14,20 +14,24 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A free display number.
-for n in $(seq 90 140); do
-  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { display=":$n"; break; }
-done
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$xlog" 2>&1 &
+# Xvfb picks a free display number itself and writes it to fd 3: tests of
+# several checkouts may start displays at the same time.
+dfile=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dfile" >"$xlog" 2>&1 &
 x_pid=$!
 # The machine may be busy with other tests: give the server time to come up.
 up=""
 for _ in $(seq 300); do
-  xwininfo -display "$display" -root >/dev/null 2>&1 && { up=1; break; }
+  n=$(head -n1 "$dfile" 2>/dev/null || true)
+  if [ -n "$n" ]; then
+    display=":$n"
+    xwininfo -display "$display" -root >/dev/null 2>&1 && { up=1; break; }
+  fi
   kill -0 "$x_pid" 2>/dev/null || break
   sleep 0.1
 done
-[ -n "$up" ] || { echo "FAIL: Xvfb did not start on $display"; cat "$xlog"; exit 1; }
+rm -f "$dfile"
+[ -n "$up" ] || { echo "FAIL: Xvfb did not start"; cat "$xlog"; exit 1; }
 
 # Long enough to be looked at however slowly the store loads.
 DISPLAY=$display "$app" --root "$root" --ticks 3000 >"$applog" 2>&1 &

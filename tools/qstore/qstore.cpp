@@ -3,11 +3,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/system.h"
 #include "storage/fs.h"
+#include "storage/resource_import.h"
 #include "storage/storage.h"
 
 namespace {
@@ -28,7 +31,11 @@ const char* const usage =
     "  rsc --name N [--description D] [--category C] [--version V] DATA OUT\n"
     "                     wrap the data file DATA with a file header into OUT\n"
     "\n"
-    "exit status: 0 done, 1 failed (missing file, no room, faults found), 2 wrong usage\n";
+    "put and rm on the assistant's own storage file are refused while the assistant\n"
+    "runs: it would overwrite the change when it saves at its end.\n"
+    "\n"
+    "exit status: 0 done, 1 failed (missing file, no room, faults found, the\n"
+    "assistant runs), 2 wrong usage\n";
 
 int fail(const char* what, const std::string& detail) {
   std::fprintf(stderr, "qstore: %s%s%s\n", what, detail.empty() ? "" : ": ", detail.c_str());
@@ -94,6 +101,15 @@ std::string field(int index, int which) {
   return out;
 }
 
+// Whether `path` is the assistant's own storage file (however it is spelled).
+bool is_assistants_store(const std::string& path) {
+  std::error_code ec;
+  const auto mine = std::filesystem::weakly_canonical(plat_host_path(storage_path), ec);
+  if (ec) return false;
+  const auto given = std::filesystem::weakly_canonical(path, ec);
+  return !ec && mine == given;
+}
+
 int cmd_ls() {
   fs_run();
   std::printf("%5s  %-31s  %-15s  %-7s  %10s  %5s\n", "index", "name", "category", "version", "length", "block");
@@ -132,26 +148,11 @@ int cmd_put(const std::string& store_path, const char* file) {
   for (size_t k = 1; k < end && bytes[k] && name.size() < 31; ++k) name += char(bytes[k]);
   if (name.empty()) return fail("the file's header has no name", file);
 
-  fs_run();
-  const int16_t old = fs_find(name.c_str());
-  uint32_t room = fs_header.free_blocks;
-  if (old >= 0) room += (fs_length(old) + 4095) / 4096;
-  if (uint64_t(room) * 4096 < bytes.size()) return fail("the store has no room for", file);
-  if (old >= 0) {
-    fs_delete(old);
-    fs_run();
-  }
-  const int r = fs_create(uint32_t(bytes.size()));
+  if (bytes.size() > storage_size) return fail("the store has no room for", file);
+  const int r = resource_store(name.c_str(), bytes.data(), uint32_t(bytes.size()));
   if (r == fs_directory_full) return fail("the store's directory is full", file);
-  if (r != fs_ok) return fail("the store has no room for", file);
-  fs_run();
-  for (size_t done = 0; done < bytes.size();) {
-    const uint32_t piece = uint32_t(std::min<size_t>(256, bytes.size() - done));
-    fs_append(bytes.data() + done, piece);
-    fs_run();
-    done += piece;
-  }
-  fs_run();
+  if (r == fs_no_room) return fail("the store has no room for", file);
+  if (r != fs_ok) return fail(("the store refused the file (code " + std::to_string(r) + ")").c_str(), file);
   if (!save_store(store_path)) return fail("cannot write storage file", store_path);
   std::printf("stored %s (%zu bytes)\n", name.c_str(), bytes.size());
   return 0;
@@ -161,7 +162,8 @@ int cmd_rm(const std::string& store_path, const char* name) {
   fs_run();
   const int16_t i = fs_find(name);
   if (i < 0) return fail("no such file in the store", name);
-  fs_delete(i);
+  const int r = fs_delete(i);
+  if (r != fs_ok) return fail(("the store refused the delete (code " + std::to_string(r) + ")").c_str(), name);
   fs_run();
   if (!save_store(store_path)) return fail("cannot write storage file", store_path);
   return 0;
@@ -200,9 +202,17 @@ int cmd_check() {
     expect = first + blocks;
     used += blocks;
   }
-  if (fs_header.free_blocks != 32764 - used)
-    fault("free blocks " + std::to_string(fs_header.free_blocks) + ", but the files leave " + std::to_string(32764 - used));
-  if (faults == 0) std::printf("ok: %u files, %u blocks used\n", unsigned(fs_header.file_count), used);
+  // A store taken over from the older, smaller file got that file's free
+  // count plus 24573, which leaves 195 blocks of the larger image uncounted
+  // for good: that is what the take-over writes, not a fault.
+  const uint32_t all_free = 32764 - used;
+  const uint32_t taken_over_free = 7996 + 24573 - used;
+  const bool taken_over = used <= 7996 + 24573 && fs_header.free_blocks == taken_over_free;
+  if (fs_header.free_blocks != all_free && !taken_over)
+    fault("free blocks " + std::to_string(fs_header.free_blocks) + ", but the files leave " + std::to_string(all_free));
+  if (faults == 0)
+    std::printf("ok: %u files, %u blocks used%s\n", unsigned(fs_header.file_count), used,
+                taken_over ? " (taken over from the older store: 195 blocks are not counted as free)" : "");
   return faults ? 1 : 0;
 }
 
@@ -268,6 +278,18 @@ int main(int argc, char** argv) {
   const int args = argc - i;
   if (cmd == "rsc") return cmd_rsc(argc, argv, i);
   if (store_path.empty()) store_path = plat_host_path(storage_path);
+
+  // The assistant writes its whole store back when it ends: a change made
+  // meanwhile would be lost, so writing commands need its instance lock.
+  const bool writes = cmd == "put" || cmd == "rm";
+  if (writes && is_assistants_store(store_path)) {
+    std::string problem;
+    const plat_lock_result lock = plat_instance_lock("QuorvanAssistantGlobalMutex", &problem);
+    if (lock == plat_lock_result::busy)
+      return fail("the assistant is running; end it first, or its save at the end would undo this change",
+                  store_path);
+    if (lock == plat_lock_result::failed) return fail("cannot take the assistant's instance lock", problem);
+  }
 
   std::string error;
   if (cmd == "ls" && args == 0) {

@@ -123,6 +123,8 @@ bool failed(int error) {
   return false;
 }
 
+bool sync_writes = true;
+
 int64_t fake_free_mib = 0;
 bool fake_free_on = false;
 
@@ -193,13 +195,14 @@ int plat_write_file_atomic(const char* win_path, const void* data, size_t size) 
     p += n;
     left -= size_t(n);
   }
-  if (!err && ::fsync(fd) != 0) err = errno;
+  if (!err && sync_writes && ::fsync(fd) != 0) err = errno;
   if (::close(fd) != 0 && !err) err = errno;
   if (!err && ::rename(name.data(), target.c_str()) != 0) err = errno;
   if (err) {
     ::unlink(name.data());
     return err;
   }
+  if (!sync_writes) return 0;
   // The rename itself reaches the disk with the folder's own flush.
   const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
   if (dfd >= 0) {
@@ -208,6 +211,8 @@ int plat_write_file_atomic(const char* win_path, const void* data, size_t size) 
   }
   return 0;
 }
+
+void plat_files_sync(bool on) { sync_writes = on; }
 
 std::vector<plat_dir_entry> plat_list(const char* win_pattern) {
   std::vector<plat_dir_entry> out;

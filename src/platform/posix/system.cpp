@@ -4,10 +4,13 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -23,19 +26,40 @@ std::string lock_path(const char* name) {
     return std::string(run) + "/" + name + ".lock";
   return "/tmp/" + std::string(name) + "-" + std::to_string(::getuid()) + ".lock";
 }
+
+// Creates `folder` and its missing parents; true when it exists afterwards.
+bool make_folder(const std::string& folder) {
+  if (folder.empty()) return true;
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+  const size_t slash = folder.find_last_of('/');
+  if (slash != std::string::npos && slash > 0 && !make_folder(folder.substr(0, slash))) return false;
+  return ::mkdir(folder.c_str(), 0755) == 0 || errno == EEXIST;
+}
+
 }  // namespace
 
-bool plat_instance_lock(const char* name) {
-  if (lock_fd >= 0) return true;  // this process holds it already
+plat_lock_result plat_instance_lock(const char* name, std::string* problem) {
+  if (lock_fd >= 0) return plat_lock_result::taken;  // this process holds it already
   const std::string path = lock_path(name);
+  // On a first start the lock's folder (a fresh root) may not exist yet.
+  const size_t slash = path.find_last_of('/');
+  if (slash != std::string::npos && slash > 0) make_folder(path.substr(0, slash));
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return true;  // no place for a lock: do not keep the user out
+  if (fd < 0) {
+    // Without a lock a second copy could not be kept out: no lock, no run.
+    if (problem) *problem = path + ": " + std::strerror(errno);
+    return plat_lock_result::failed;
+  }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int err = errno;
     ::close(fd);
-    return false;
+    if (err == EWOULDBLOCK || err == EINTR) return plat_lock_result::busy;
+    if (problem) *problem = path + ": " + std::strerror(err);
+    return plat_lock_result::failed;
   }
   lock_fd = fd;
-  return true;
+  return plat_lock_result::taken;
 }
 
 void plat_instance_unlock() {

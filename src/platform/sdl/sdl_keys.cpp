@@ -9,11 +9,12 @@ struct key_pair {
 };
 
 // Keys other than letters and digits; the punctuation codes are those of a
-// US keyboard.
+// US keyboard. Alt and F10 are not here: they are system keys, which never
+// reach a window's own key handling, so the pages must not see them either.
 constexpr key_pair key_table[] = {
     {SDLK_BACKSPACE, 8},     {SDLK_TAB, 9},           {SDLK_RETURN, 13},      {SDLK_KP_ENTER, 13},
     {SDLK_LSHIFT, 16},       {SDLK_RSHIFT, 16},       {SDLK_LCTRL, 17},       {SDLK_RCTRL, 17},
-    {SDLK_LALT, 18},         {SDLK_RALT, 18},         {SDLK_PAUSE, 19},       {SDLK_CAPSLOCK, 20},
+    {SDLK_PAUSE, 19},       {SDLK_CAPSLOCK, 20},
     {SDLK_ESCAPE, 27},       {SDLK_SPACE, 32},        {SDLK_PAGEUP, 33},      {SDLK_PAGEDOWN, 34},
     {SDLK_END, 35},          {SDLK_HOME, 36},         {SDLK_LEFT, 37},        {SDLK_UP, 38},
     {SDLK_RIGHT, 39},        {SDLK_DOWN, 40},         {SDLK_INSERT, 45},      {SDLK_DELETE, 46},
@@ -23,7 +24,7 @@ constexpr key_pair key_table[] = {
     {SDLK_KP_MINUS, 109},    {SDLK_KP_PERIOD, 110},   {SDLK_KP_DIVIDE, 111},  {SDLK_F1, 112},
     {SDLK_F2, 113},          {SDLK_F3, 114},          {SDLK_F4, 115},         {SDLK_F5, 116},
     {SDLK_F6, 117},          {SDLK_F7, 118},          {SDLK_F8, 119},         {SDLK_F9, 120},
-    {SDLK_F10, 121},         {SDLK_F11, 122},         {SDLK_F12, 123},        {SDLK_SEMICOLON, 186},
+    {SDLK_F11, 122},         {SDLK_F12, 123},        {SDLK_SEMICOLON, 186},
     {SDLK_EQUALS, 187},      {SDLK_COMMA, 188},       {SDLK_MINUS, 189},      {SDLK_PERIOD, 190},
     {SDLK_SLASH, 191},       {SDLK_BACKQUOTE, 192},   {SDLK_LEFTBRACKET, 219}, {SDLK_BACKSLASH, 220},
     {SDLK_RIGHTBRACKET, 221}, {SDLK_QUOTE, 222},

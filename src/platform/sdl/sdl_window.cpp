@@ -1,38 +1,41 @@
-// The desktop backend: an SDL2 window showing the frame, a 10 ms timer, the
+// The desktop backend: an SDL2 window showing the frame, a 10 ms tick, the
 // mouse and keys, and modal message boxes.
+//
+// The frame is 800 x 600 and shown at most ten times a second: it goes
+// straight into the window's own surface, dirty rows only. No renderer: a
+// renderer (even a software one) lets SDL load the GPU driver stack, which
+// costs about 95 MiB for nothing here.
+//
+// The tick needs no timer thread either: the event wait itself ends at the
+// next tick's deadline. Deadlines follow a fixed 10 ms grid, so the pace
+// stays exact however long a tick took; a tick that is late fires once, as
+// the window timer's message does, and the grid moves on past it.
 #include <SDL.h>
 
-#include <atomic>
+#include <chrono>
 #include <cstring>
-#include <vector>
+#include <thread>
 
 #include "platform/backend.h"
 #include "platform/sdl/sdl_keys.h"
 
 namespace {
 SDL_Window* window = nullptr;
-SDL_Renderer* renderer = nullptr;
-SDL_Texture* texture = nullptr;
-SDL_TimerID timer_id = 0;
-Uint32 timer_event_type = 0;
-// Like the window timer, at most one tick waits in the queue at a time.
-std::atomic<bool> timer_queued{false};
 int frame_w = 0;
 int frame_h = 0;
+// The frame last presented (the caller keeps it), for repaints after an
+// expose or a message box.
+const uint8_t* last_frame = nullptr;
 
-Uint32 on_timer(Uint32 interval, void*) {
-  bool expected = false;
-  if (timer_queued.compare_exchange_strong(expected, true)) {
-    SDL_Event e;
-    std::memset(&e, 0, sizeof e);
-    e.type = timer_event_type;
-    SDL_PushEvent(&e);
-  }
-  return interval;
-}
+bool timer_running = false;
+Uint64 interval_ticks = 0;  // in performance-counter units
+Uint64 next_deadline = 0;
 
 bool open(const char* title, int width, int height, std::string& error) {
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
+  // Set before the video subsystem starts: the window surface is then a
+  // plain memory buffer, with no OpenGL context behind it.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     error = SDL_GetError();
     return false;
   }
@@ -47,114 +50,152 @@ bool open(const char* title, int width, int height, std::string& error) {
   }
   window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                             SDL_WINDOW_SHOWN);
-  if (!window) {
+  if (!window || !SDL_GetWindowSurface(window)) {
     error = SDL_GetError();
-    SDL_Quit();
-    return false;
-  }
-  renderer = SDL_CreateRenderer(window, -1, 0);
-  if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  if (!renderer) {
-    error = SDL_GetError();
-    SDL_DestroyWindow(window);
+    if (window) SDL_DestroyWindow(window);
     window = nullptr;
     SDL_Quit();
     return false;
   }
-  // Bytes blue, green, red, 0 in memory: ARGB8888 on a little-endian host.
-  texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width,
-                              height);
   frame_w = width;
   frame_h = height;
-  timer_event_type = SDL_RegisterEvents(1);
+  last_frame = nullptr;
   return true;
 }
 
 void timer_start(uint32_t interval_ms) {
-  if (!timer_id) timer_id = SDL_AddTimer(interval_ms, on_timer, nullptr);
+  interval_ticks = SDL_GetPerformanceFrequency() * (interval_ms ? interval_ms : 1) / 1000;
+  if (interval_ticks == 0) interval_ticks = 1;
+  next_deadline = SDL_GetPerformanceCounter() + interval_ticks;
+  timer_running = true;
 }
 
-void timer_stop() {
-  if (timer_id) SDL_RemoveTimer(timer_id);
-  timer_id = 0;
+void timer_stop() { timer_running = false; }
+
+// Sleeps until the performance counter reaches `deadline`.
+void sleep_until(Uint64 deadline) {
+  const Uint64 now = SDL_GetPerformanceCounter();
+  if (deadline <= now) return;
+  const Uint64 freq = SDL_GetPerformanceFrequency();
+  const Uint64 us = (deadline - now) * 1000000 / freq;
+  std::this_thread::sleep_for(std::chrono::microseconds(us < 1000000 ? us : 1000000));
 }
 
 int button_of(Uint8 b) { return b == SDL_BUTTON_RIGHT ? 1 : 0; }
 
-bool next_event(plat_event& out) {
-  SDL_Event e;
-  while (window && SDL_WaitEvent(&e)) {
-    out = plat_event{};
-    if (e.type == timer_event_type) {
-      timer_queued = false;
-      out.kind = plat_event_kind::timer;
+// Turns an SDL event into one of ours; false for events the program ignores.
+bool translate(const SDL_Event& e, plat_event& out) {
+  out = plat_event{};
+  switch (e.type) {
+    case SDL_QUIT:
+      out.kind = plat_event_kind::close;
+      return true;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.button != SDL_BUTTON_LEFT && e.button.button != SDL_BUTTON_RIGHT) return false;
+      out.kind = e.type == SDL_MOUSEBUTTONDOWN ? plat_event_kind::mouse_down : plat_event_kind::mouse_up;
+      out.button = button_of(e.button.button);
+      out.x = e.button.x;
+      out.y = e.button.y;
+      return true;
+    case SDL_MOUSEMOTION:
+      out.kind = plat_event_kind::mouse_move;
+      out.x = e.motion.x;
+      out.y = e.motion.y;
+      return true;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      const uint32_t vk = sdl_key_to_vk(e.key.keysym.sym);
+      if (!vk) return false;
+      out.kind = e.type == SDL_KEYDOWN ? plat_event_kind::key_down : plat_event_kind::key_up;
+      out.vk = vk;
       return true;
     }
-    switch (e.type) {
-      case SDL_QUIT:
-        out.kind = plat_event_kind::close;
-        return true;
-      case SDL_MOUSEBUTTONDOWN:
-      case SDL_MOUSEBUTTONUP:
-        if (e.button.button != SDL_BUTTON_LEFT && e.button.button != SDL_BUTTON_RIGHT) break;
-        out.kind = e.type == SDL_MOUSEBUTTONDOWN ? plat_event_kind::mouse_down : plat_event_kind::mouse_up;
-        out.button = button_of(e.button.button);
-        out.x = e.button.x;
-        out.y = e.button.y;
-        return true;
-      case SDL_MOUSEMOTION:
-        out.kind = plat_event_kind::mouse_move;
-        out.x = e.motion.x;
-        out.y = e.motion.y;
-        return true;
-      case SDL_KEYDOWN:
-      case SDL_KEYUP: {
-        const uint32_t vk = sdl_key_to_vk(e.key.keysym.sym);
-        if (!vk) break;
-        out.kind = e.type == SDL_KEYDOWN ? plat_event_kind::key_down : plat_event_kind::key_up;
-        out.vk = vk;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+        out.kind = plat_event_kind::paint;
         return true;
       }
-      case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
-          out.kind = plat_event_kind::paint;
-          return true;
-        }
-        break;
-      default:
-        break;
+      return false;
+    default:
+      return false;
+  }
+}
+
+bool next_event(plat_event& out) {
+  SDL_Event e;
+  while (window) {
+    if (!timer_running) {
+      if (SDL_WaitEvent(&e) && translate(e, out)) return true;
+      continue;
     }
+    // The pages act on input only in their tick, so nothing is gained by
+    // waking for each event: sleep to the deadline, then read what the
+    // display has sent (it comes before the tick, as window messages come
+    // before the timer's) and tick. One read of the display per tick.
+    const Uint64 now = SDL_GetPerformanceCounter();
+    if (now < next_deadline) {
+      sleep_until(next_deadline);
+      continue;
+    }
+    if (SDL_PollEvent(&e)) {
+      if (translate(e, out)) return true;
+      continue;
+    }
+    next_deadline += interval_ticks;
+    // Far behind (a long store operation): one tick, then the grid resumes
+    // from now instead of firing the missed ones in a burst.
+    if (next_deadline <= now) next_deadline = now + interval_ticks;
+    out = plat_event{};
+    out.kind = plat_event_kind::timer;
+    return true;
   }
   return false;
 }
 
-void present(const uint8_t* bgr0, int width, int height, int top, int bottom) {
-  if (!texture) return;
+// Copies rows top .. bottom - 1 of the frame into the window surface and
+// shows them.
+void show_rows(const uint8_t* bgr0, int width, int height, int top, int bottom) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  if (!surface || !bgr0) return;
   if (top < 0) top = 0;
   if (bottom > height) bottom = height;
-  if (top < bottom) {
-    SDL_Rect rows{0, top, width, bottom - top};
-    SDL_UpdateTexture(texture, &rows, bgr0 + size_t(top) * size_t(width) * 4, width * 4);
+  if (bottom > surface->h) bottom = surface->h;
+  if (width > surface->w) width = surface->w;
+  if (top >= bottom || width <= 0) return;
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  // Bytes blue, green, red, 0 in memory: XRGB8888 on a little-endian host.
+  const int src_pitch = frame_w * 4;
+  uint8_t* dst = static_cast<uint8_t*>(surface->pixels) + size_t(top) * size_t(surface->pitch);
+  const uint8_t* src = bgr0 + size_t(top) * size_t(src_pitch);
+  if (surface->format->format == SDL_PIXELFORMAT_RGB888 || surface->format->format == SDL_PIXELFORMAT_ARGB8888) {
+    for (int y = top; y < bottom; ++y, dst += surface->pitch, src += src_pitch) std::memcpy(dst, src, size_t(width) * 4);
+  } else {
+    SDL_ConvertPixels(width, bottom - top, SDL_PIXELFORMAT_RGB888, src, src_pitch, surface->format->format, dst,
+                      surface->pitch);
   }
-  SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-  SDL_RenderPresent(renderer);
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  const SDL_Rect rows{0, top, width, bottom - top};
+  SDL_UpdateWindowSurfaceRects(window, &rows, 1);
+}
+
+void present(const uint8_t* bgr0, int width, int height, int top, int bottom) {
+  if (!window) return;
+  last_frame = bgr0;
+  show_rows(bgr0, width, height, top, bottom);
 }
 
 void message_box(const char* caption, const char* text) {
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption, text, window);
   // The box may have hidden part of the window.
-  SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-  SDL_RenderPresent(renderer);
+  if (window && last_frame) show_rows(last_frame, frame_w, frame_h, 0, frame_h);
 }
 
 void close() {
   timer_stop();
-  if (texture) SDL_DestroyTexture(texture);
-  if (renderer) SDL_DestroyRenderer(renderer);
   if (window) SDL_DestroyWindow(window);
-  texture = nullptr;
-  renderer = nullptr;
   window = nullptr;
+  last_frame = nullptr;
   SDL_Quit();
 }
 }  // namespace
