@@ -45,20 +45,28 @@ data="$root/c/ProgramData/Tessaly Workshop/Quorvan Assistant"
 mkdir -p "$data"
 cp "$rsc"/*.rsc "$data/"
 
-# A free display.
-for n in $(seq 150 220); do
-  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { display=":$n"; break; }
-done
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$root/x.log" 2>&1 &
+# Xvfb picks a free display number itself and writes it to fd 3: tests of
+# several checkouts may start displays at the same time.
+# -noreset: the server does not start over each time its last client (a
+# probe of ours) leaves, which would refuse the assistant for a moment.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$root/display" >"$root/x.log" 2>&1 &
 x_pid=$!
-wait_for 30 xwininfo -display "$display" -root >/dev/null 2>&1 || fail "Xvfb did not start on $display"
+display_up() {
+  local n
+  n=$(head -n1 "$root/display" 2>/dev/null || true)
+  [ -n "$n" ] && xwininfo -display ":$n" -root >/dev/null 2>&1 && display=":$n"
+}
+wait_for 30 display_up || fail "Xvfb did not start"
 export DISPLAY=$display
 
 # The simulator link on a port of its own, so no other test's is touched.
 DISPLAY=$display "$app" --root "$root" --server "127.0.0.1:$port" --server-local-port 0 \
   --sim-ports 0:9 --sim-host 127.0.0.1 --ticks 12000 >"$root/app.log" 2>&1 &
 app_pid=$!
-mapped() { xwininfo -name "Quorvan Assistant" 2>/dev/null | grep -q "Map State: IsViewable"; }
+mapped() {
+  kill -0 "$app_pid" 2>/dev/null || fail "the assistant ended before its window appeared"
+  xwininfo -name "Quorvan Assistant" 2>/dev/null | grep -q "Map State: IsViewable"
+}
 wait_for 60 mapped || fail "no window named 'Quorvan Assistant' appeared"
 wid=$(xdotool search --name "^Quorvan Assistant$" | head -1)
 info=$(xwininfo -id "$wid")
