@@ -58,8 +58,28 @@ echo "data folder: $data"
 
 # Services the assistant talks to are started here, just before it, and
 # stopped in stop_services when this script ends.
-stop_services() { :; }
+#
+# The demo content server on this PC, on a free port, so the Main page has a
+# server to talk to; not when the user names a server of their own with
+# --server or QUORVAN_SERVER.
+server_pid="" port_file=""
+stop_services() {
+  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
+  [ -n "$port_file" ] && rm -f "$port_file"
+}
 trap stop_services EXIT
+case " $* " in *" --server "*) own_server=1 ;; *) own_server="" ;; esac
+if [ -z "$own_server" ] && [ -z "${QUORVAN_SERVER:-}" ] && [ -x build/tools/content_server/content_server ]; then
+  port_file=$(mktemp)
+  build/tools/content_server/content_server --root "$PWD/build/catalogue" --listen 127.0.0.1:0 \
+    --port-file "$port_file" >/dev/null 2>&1 &
+  server_pid=$!
+  for _ in $(seq 100); do [ -s "$port_file" ] && break; sleep 0.1; done
+  if [ -s "$port_file" ]; then
+    export QUORVAN_SERVER="127.0.0.1:$(cat "$port_file")" QUORVAN_SERVER_LOCAL_PORT=0
+    echo "content server: the demo catalogue on $QUORVAN_SERVER"
+  fi
+fi
 
 echo "== Quorvan Assistant"
 cd "$program"

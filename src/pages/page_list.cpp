@@ -3,12 +3,14 @@
 #include "app/pages.h"
 #include "app/shell.h"
 #include "controller_link/ftdi_usb.h"
+#include "controller_link/link.h"
 #include "pages/edit_page.h"
 #include "pages/edit_program.h"
-#include "controller_link/link.h"
+#include "pages/fetcher.h"
 #include "pages/information.h"
 #include "pages/keyboard.h"
 #include "pages/light_effect_manager.h"
+#include "pages/main_page.h"
 #include "pages/new_project.h"
 #include "pages/picture_manager.h"
 #include "pages/project_manager.h"
@@ -47,7 +49,11 @@ void pages_register_all() {
   new_project_reset();
   edit_page_reset();
   edit_program_reset();
+  main_page_reset();
+  fetcher_reset();
 
+  page_register(page_main, {main_page_init, main_page_tick, main_page_click, main_page_draw,
+                           &main_page_ready});
   page_register(page_keyboard, {keyboard_init, keyboard_tick, keyboard_click, keyboard_draw,
                                 &keyboard_ready});
   page_register(page_information, {information_init, information_tick, information_click,

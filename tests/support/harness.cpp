@@ -9,6 +9,7 @@
 #include "app/shell.h"
 #include "base/input.h"
 #include "base/settings.h"
+#include "pages/fetcher.h"
 #include "pages/page_list.h"
 #include "platform/files.h"
 #include "platform/hid.h"
@@ -81,7 +82,7 @@ plat_event make_event(plat_event_kind kind) {
 
 harness::harness() : harness(options{}) {}
 
-harness::harness(const options& opt) : root_(fresh_root()) {
+harness::harness(const options& opt) : root_(fresh_root()), connection_test_(opt.connection_test) {
   plat_set_env("QUORVAN_ROOT", root_.c_str());
   // The root is thrown away at the end: its saves need not reach the disk.
   plat_files_sync(false);
@@ -122,6 +123,8 @@ void harness::start() {
   plat_set_env("QUORVAN_ROOT", root_.c_str());
   gfx_clear();
   app_startup();
+  // As if the connection test had been made long ago.
+  if (!connection_test_) fetch_state = fetch_state_idle;
   plat_timer_start(10);
 }
 

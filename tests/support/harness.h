@@ -15,6 +15,10 @@ class harness {
   struct options {
     bool import_resources = true;  // copy the built .rsc files into the data folder
     bool start = true;             // run the start-up sequence in the constructor
+    // The Main page's connection test soon after start-up. Left out unless a
+    // test asks for it: against the quiet server it would fail after ten
+    // seconds of ticks and empty the selection in the middle of a test.
+    bool connection_test = false;
   };
   harness();
   explicit harness(const options& opt);
@@ -62,4 +66,5 @@ class harness {
 
  private:
   std::string root_;
+  bool connection_test_ = false;
 };

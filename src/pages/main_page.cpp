@@ -1,0 +1,492 @@
+#include "pages/main_page.h"
+
+#include "app/pages.h"
+#include "app/shell.h"
+#include "base/input.h"
+#include "base/text.h"
+#include "controller_link/link.h"
+#include "controller_link/transfer.h"
+#include "display/gfx.h"
+#include "pages/fetcher.h"
+#include "pages/information.h"
+#include "pages/sound_manager.h"
+#include "projects/project.h"
+#include "server_link/server_link.h"
+#include "storage/fs.h"
+#include "storage/storage.h"
+
+char list_names[list_capacity][list_name_size];
+uint8_t list_count = 0;
+uint8_t list_scroll = 0;
+uint8_t select_mode = 0;
+char list_file_name[list_file_name_size];
+list_row main_list_rows[list_rows_shown];
+bool selection_ready = false;
+int32_t server_shown = 2;
+int32_t link_shown = -1;
+button_rec* main_buttons[main_button_count];
+field_rec* main_fields[main_field_count];
+bool main_page_ready = false;
+
+namespace {
+
+constexpr uint16_t row_left_text = 46;
+constexpr uint16_t row_left_button = 306;
+constexpr uint16_t row_top = 284;
+constexpr uint16_t entry_left_text = 520;
+constexpr uint16_t entry_left_button = 740;
+constexpr uint16_t entry_top = 214;
+constexpr uint16_t line_height = 21;
+constexpr uint16_t line_button_width = 40;
+constexpr uint16_t progress_left = 745;
+constexpr uint16_t progress_top = 215;
+constexpr uint16_t progress_width = 44;
+constexpr uint16_t progress_height = 19;
+// The free part of the 128 MiB store in whole percent: free bytes / 1342177.
+constexpr uint32_t bytes_per_percent = 1342177;
+
+struct list_button {
+  int button;
+  uint16_t normal, active;
+};
+// Buttons 9..17 with their normal and active pictures.
+constexpr list_button list_buttons[] = {
+    {main_server_pictures, 6, 7},  {main_store_pictures, 6, 7},   {main_server_sounds, 12, 13},
+    {main_store_sounds, 12, 13},   {main_server_lights, 2, 3},    {main_store_lights, 2, 3},
+    {main_server_programs, 8, 9},  {main_server_projects, 10, 11}, {main_store_projects, 10, 11},
+};
+
+int button_of_kind(uint8_t kind) {
+  switch (kind) {
+    case list_picture_categories:
+    case list_server_pictures: return main_server_pictures;
+    case list_store_pictures: return main_store_pictures;
+    case list_sound_categories:
+    case list_server_sounds: return main_server_sounds;
+    case list_store_sounds: return main_store_sounds;
+    case list_server_lights: return main_server_lights;
+    case list_store_lights: return main_store_lights;
+    case list_server_projects: return main_server_projects;
+    case list_store_projects: return main_store_projects;
+    case list_product_programs: return main_server_programs;
+    default: return -1;
+  }
+}
+
+uint16_t active_picture_of(int button) {
+  for (const list_button& b : list_buttons)
+    if (b.button == button) return b.active;
+  return 0;
+}
+
+// The lines the selection can show (an update counts up to 32 files but has
+// only eight lines).
+int shown_entries() { return selection_count < selection_size ? selection_count : selection_size; }
+
+void setup_rows() {
+  for (int r = 0; r < list_rows_shown; ++r) {
+    list_row& row = main_list_rows[r];
+    row.active = 0;
+    row.text[0] = 0;
+    row.button = button_rec{};
+    row.button.x = row_left_button;
+    row.button.y = uint16_t(row_top + line_height * r);
+    row.button.width = line_button_width;
+    row.button.height = line_height;
+    row.button.source = 1;
+    row.button.picture = row_picture_open;
+    row.field = field_rec{};
+    row.field.x = row_left_text;
+    row.field.y = row.button.y;
+    row.field.width = row_left_button - row_left_text - 10;
+    row.field.height = line_height;
+    row.field.font = 0;
+    row.field.flags = field_transparent;
+    row.field.text_colour = 0;
+  }
+}
+
+void setup_selection_entries() {
+  for (int i = 0; i < selection_size; ++i) {
+    selection_entry& e = selection[i];
+    e.button = button_rec{};
+    e.button.x = entry_left_button;
+    e.button.y = uint16_t(entry_top + line_height * i);
+    e.button.width = line_button_width;
+    e.button.height = line_height;
+    e.button.source = 1;
+    e.button.picture = entry_picture_remove;
+    e.field = field_rec{};
+    e.field.x = entry_left_text;
+    e.field.y = e.button.y;
+    e.field.width = entry_left_button - entry_left_text - 10;
+    e.field.height = line_height;
+    e.field.font = 0;
+    e.field.flags = field_transparent;
+    e.field.text_colour = 0;
+  }
+  for (transfer_record& r : transfer_list) {
+    r.name[0] = 0;
+    r.length = 0;
+    r.revision[0] = 0;
+    r.present = 0;
+  }
+}
+
+void draw_link_indicator() {
+  main_buttons[main_link_indicator]->picture =
+      link_status_shown == 1 ? link_picture_connected : link_picture_none;
+  widget_draw_button(main_buttons[main_link_indicator]);
+}
+
+void draw_progress(int i) {
+  draw_colour = 0xFFFF;
+  gfx_fill(progress_left, uint16_t(progress_top + line_height * i), progress_width,
+           progress_height);
+  char text[8];
+  int_to_text(selection[i].progress, text);
+  text_append("%", text);
+  draw_colour = 0;
+  gfx_text(0, progress_left, uint16_t(progress_top + line_height * i), text, progress_width, 0);
+}
+
+bool in_selection(const char* name) {
+  for (int i = 0; i < shown_entries(); ++i)
+    if (text_compare(selection[i].name, name, list_name_size) == 0) return true;
+  return false;
+}
+
+// Store lists: every file of the store with the category, in store order.
+void list_store_category(const char* category) {
+  list_count = 0;
+  char field[fs_name_size];
+  for (int i = 0; i < int(fs_header.file_count) && list_count < list_capacity; ++i) {
+    if (fs_field(i, 2, field) <= 0) continue;
+    if (text_compare(field, category, list_name_size) != 0) continue;
+    fs_field(i, 0, field);
+    text_copy(field, list_names[list_count], list_name_size);
+    ++list_count;
+  }
+}
+
+void list_projects_from_store() {
+  project_list_refresh();
+  int count = project_list_count;
+  if (count < 0) count = 0;
+  if (count > project_list_size) count = project_list_size;
+  if (count > list_capacity) count = list_capacity;
+  for (int i = 0; i < count; ++i) text_copy(project_list[i], list_names[i], list_name_size);
+  list_count = uint8_t(count);
+}
+
+void clear_and_show_selection() {
+  clear_selection();
+  draw_selection(1);
+}
+
+void click_server_list(int button) {
+  select_mode = (button == main_server_pictures || button == main_server_sounds) ? 0 : 1;
+  // The old names go from the panel with the selection itself.
+  if (list_source == 0 || list_kind == list_product_programs || button == main_server_programs)
+    clear_and_show_selection();
+  const char* file = pictures_list_file;
+  uint8_t kind = list_picture_categories;
+  switch (button) {
+    case main_server_sounds: file = sounds_list_file, kind = list_sound_categories; break;
+    case main_server_lights: file = lights_list_file, kind = list_server_lights; break;
+    case main_server_projects: file = projects_list_file, kind = list_server_projects; break;
+    case main_server_programs: file = programs_list_file, kind = list_product_programs; break;
+    default: break;
+  }
+  text_copy(file, list_file_name, list_file_name_size);
+  list_kind = kind;
+  list_source = 1;
+  show_list_buttons();
+  fetch_requests |= fetch_list_file;
+}
+
+void click_store_list(int button) {
+  select_mode = 1;
+  if (list_source == 1) clear_and_show_selection();
+  list_source = 0;
+  switch (button) {
+    case main_store_pictures: list_store_category("Picture"), list_kind = list_store_pictures; break;
+    case main_store_sounds: list_store_category("Sound"), list_kind = list_store_sounds; break;
+    case main_store_lights:
+      list_store_category("Light Effect"), list_kind = list_store_lights;
+      break;
+    default: list_projects_from_store(), list_kind = list_store_projects; break;
+  }
+  list_scroll = 0;
+  draw_list();
+}
+
+void click_row(const list_row& row) {
+  if (selection_count >= selection_size) {
+    info_show(maximum_selections_text);
+    info_return_page = page_main;
+    current_page = page_information;
+    return;
+  }
+  if (select_mode == 1) {
+    if (in_selection(row.text)) return;
+    if (list_kind == list_product_programs) clear_selection();
+    selection_entry& e = selection[selection_count];
+    text_copy(row.text, e.name, list_name_size);
+    e.active = 1;
+    ++selection_count;
+    draw_selection(1);
+    return;
+  }
+  select_mode = 1;
+  text_copy("TW ", list_file_name, list_file_name_size);
+  text_append(row.text, list_file_name);
+  list_kind = list_kind == list_picture_categories ? list_server_pictures : list_server_sounds;
+  fetch_requests |= fetch_list_file;
+}
+
+void click_remove(int index) {
+  if (list_kind == list_product_programs) {
+    clear_selection();
+  } else {
+    const int last = shown_entries() - 1;
+    for (int i = index; i < last; ++i)
+      text_copy(selection[i + 1].name, selection[i].name, list_name_size);
+    selection[last].active = 0;
+    selection[last].name[0] = 0;
+    --selection_count;
+  }
+  draw_selection(1);
+}
+
+void click_manage() {
+  uint32_t page = 0;
+  switch (list_kind) {
+    case list_store_pictures: page = page_pictures; break;
+    case list_store_sounds: page = page_sounds, sound_mode = 0; break;
+    case list_store_lights: page = page_light_effects; break;
+    case list_store_projects: page = page_project_manager; break;
+    default: return;
+  }
+  fetcher_idle();
+  current_page = page;
+}
+
+}  // namespace
+
+void main_page_init() {
+  layout_use(main_layout_name);
+  layout_load_page(main_button_count, main_field_count);
+  for (int i = 0; i < main_button_count; ++i) main_buttons[i] = &button_pool[i];
+  for (int i = 0; i < main_field_count; ++i) main_fields[i] = &field_pool[i];
+  transfer_active = 0;
+  packet_count = 0;
+  list_source = 0;
+  list_kind = list_nothing;
+  transfer_was_active = 0;
+  setup_rows();
+  if (!selection_ready) {
+    selection_ready = true;
+    setup_selection_entries();
+  }
+  link_shown = -1;
+  server_shown = 2;
+  main_page_ready = true;
+}
+
+void draw_free_storage() {
+  char text[40];
+  char number[12];
+  const uint64_t free_bytes = uint64_t(fs_header.free_blocks) * storage_block_size;
+  int_to_text(int32_t(free_bytes / bytes_per_percent), number);
+  text_copy(free_storage_text, text, sizeof text);
+  text_append(number, text);
+  text_append("%", text);
+  widget_draw_field(main_fields[main_free_field], text);
+}
+
+void show_list_buttons() {
+  for (const list_button& b : list_buttons) {
+    main_buttons[b.button]->picture = b.normal;
+    widget_draw_button(main_buttons[b.button]);
+  }
+  const int current = button_of_kind(list_kind);
+  if (current >= 0) {
+    main_buttons[current]->picture = active_picture_of(current);
+    widget_draw_button(main_buttons[current]);
+  }
+  widget_draw_button(main_buttons[main_manage_button]);
+}
+
+void draw_list() {
+  widget_draw_button(main_buttons[main_list_panel]);
+  for (int r = 0; r < list_rows_shown; ++r) {
+    list_row& row = main_list_rows[r];
+    const int index = list_scroll * list_rows_shown + r;
+    if (index < list_count) {
+      text_copy(list_names[index], row.text, list_name_size);
+      row.active = 1;
+      row.button.picture = select_mode == 0 ? row_picture_open : row_picture_select;
+      widget_draw_button(&row.button);
+      widget_draw_field(&row.field, row.text);
+    } else {
+      row.active = 0;
+    }
+  }
+  show_list_buttons();
+  if (list_scroll > 0) widget_draw_button(main_buttons[main_list_up]);
+  if (list_scroll * list_rows_shown + list_rows_shown < list_count)
+    widget_draw_button(main_buttons[main_list_down]);
+}
+
+void draw_selection(int with_buttons) {
+  widget_draw_button(main_buttons[main_selection_panel]);
+  draw_link_indicator();
+  for (int i = 0; i < selection_size; ++i) {
+    const selection_entry& e = selection[i];
+    if (!e.active) continue;
+    if (with_buttons) widget_draw_button(&e.button);
+    widget_draw_field(&e.field, e.name);
+  }
+}
+
+void main_page_draw(int full) {
+  if (full || !main_page_ready) main_page_init();
+  draw_colour = 0xFFFF;
+  gfx_fill(0, 0, frame_width, frame_height);
+  widget_draw_button(main_buttons[main_exit_button]);
+  widget_draw_button(main_buttons[main_title_button]);
+  widget_draw_field(main_fields[main_title_field], main_title_text);
+  for (int b = 3; b <= main_store_projects; ++b) widget_draw_button(main_buttons[b]);
+  widget_draw_button(main_buttons[main_manage_button]);
+  widget_draw_button(main_buttons[main_server_indicator]);
+  widget_draw_button(main_buttons[main_logo_button]);
+  char revision[16];
+  text_copy("Revision ", revision, sizeof revision);
+  text_append(revision_text, revision);
+  widget_draw_field(main_fields[main_revision_field], revision);
+  draw_free_storage();
+  draw_selection(1);
+  link_shown = -1;
+}
+
+void main_page_click() {
+  if (transfer_active != 0 || mouse_event != mouse_pressed) return;
+  if (widget_hit(main_buttons[main_exit_button])) {
+    exit_requested = true;
+    return;
+  }
+  if (widget_hit(main_buttons[main_setup_button])) {
+    current_page = page_setup;
+    return;
+  }
+  for (int b : {main_server_pictures, main_server_sounds, main_server_lights,
+                main_server_projects, main_server_programs}) {
+    if (widget_hit(main_buttons[b])) {
+      click_server_list(b);
+      return;
+    }
+  }
+  for (int b : {main_store_pictures, main_store_sounds, main_store_lights, main_store_projects}) {
+    if (widget_hit(main_buttons[b])) {
+      click_store_list(b);
+      return;
+    }
+  }
+  for (const list_row& row : main_list_rows) {
+    if (row.active && widget_hit(&row.button)) {
+      click_row(row);
+      return;
+    }
+  }
+  if (widget_hit(main_buttons[main_list_down])) {
+    if ((list_scroll + 1) * list_rows_shown < list_count) {
+      ++list_scroll;
+      draw_list();
+    }
+    return;
+  }
+  if (widget_hit(main_buttons[main_list_up])) {
+    if (list_scroll > 0) {
+      --list_scroll;
+      draw_list();
+    }
+    return;
+  }
+  for (int i = 0; i < selection_size; ++i) {
+    if (selection[i].active && widget_hit(&selection[i].button)) {
+      click_remove(i);
+      return;
+    }
+  }
+  if (widget_hit(main_buttons[main_manage_button])) click_manage();
+}
+
+void main_page_tick() {
+  transfer_watch();
+  fetcher_requests();
+  if (int32_t(server_reachable) != server_shown) {
+    server_shown = server_reachable;
+    main_buttons[main_server_indicator]->picture =
+        server_reachable == 1 ? server_picture_reachable : server_picture_unreachable;
+    widget_draw_button(main_buttons[main_server_indicator]);
+  }
+  fetcher_step();
+  // The fetcher may have left the page; what it drew stays for the next page.
+  if (link_status_shown != link_shown) {
+    link_shown = link_status_shown;
+    if (link_status_shown != 1) bytes_outstanding = 0;
+    draw_link_indicator();
+  }
+  for (int i = 0; i < selection_size; ++i) {
+    selection_entry& e = selection[i];
+    if (!e.active || e.progress == e.progress_shown) continue;
+    e.progress_shown = e.progress;
+    draw_progress(i);
+    if (e.progress == 100) draw_free_storage();
+  }
+}
+
+// A list file's data is a run of names, each ended by a zero byte; bytes
+// after the last zero byte are no name. Only bytes inside the stored file
+// are read, whatever its header claims.
+void fill_list_from_file() {
+  list_count = 0;
+  const int16_t index = fs_find(list_file_name);
+  if (index < 0) return;
+  const uint32_t first = fs_first_block(index);
+  const uint32_t length = fs_length(index);
+  const uint32_t offset = fs_data_offset(index);
+  if (first >= storage_block_count || offset >= length) return;
+  const uint64_t start = uint64_t(first) * storage_block_size;
+  uint64_t end = start + length;
+  if (end > storage_size) end = storage_size;
+  char name[list_name_size];
+  int used = 0;
+  for (uint64_t a = start + offset; a < end && list_count < list_capacity; ++a) {
+    const uint8_t byte = storage_read(uint32_t(a));
+    if (byte == 0) {
+      name[used] = 0;
+      text_copy(name, list_names[list_count], list_name_size);
+      ++list_count;
+      used = 0;
+    } else if (used < list_name_size - 1) {
+      name[used++] = char(byte);
+    }
+  }
+}
+
+void main_page_reset() {
+  for (auto& n : list_names) n[0] = 0;
+  list_count = 0;
+  list_scroll = 0;
+  select_mode = 0;
+  list_file_name[0] = 0;
+  for (list_row& r : main_list_rows) r = list_row{};
+  selection_ready = false;
+  server_shown = 2;
+  link_shown = -1;
+  for (auto& b : main_buttons) b = nullptr;
+  for (auto& f : main_fields) f = nullptr;
+  main_page_ready = false;
+}

@@ -1,0 +1,408 @@
+// End to end, every part a real process on 127.0.0.1 over real UDP: the
+// content server serving its demo catalogue, the assistant's core driven as
+// a person would drive its Main page (the headless harness), and the
+// controller simulator fetching the selection. The files the simulator
+// writes out must equal the catalogue's (or the store's) byte for byte.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/pages.h"
+#include "app/shell.h"
+#include "base/settings.h"
+#include "controller_link/link.h"
+#include "controller_link/transfer.h"
+#include "display/gfx.h"
+#include "pages/fetcher.h"
+#include "pages/information.h"
+#include "pages/main_page.h"
+#include "platform/process.h"
+#include "platform/system.h"
+#include "platform/udp.h"
+#include "server_link/server_link.h"
+#include "storage/fs.h"
+#include "support/content_server_process.h"
+#include "support/harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using bytes = std::vector<uint8_t>;
+
+bytes read_bytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string read_text(const fs::path& p) {
+  const bytes b = read_bytes(p);
+  return std::string(b.begin(), b.end());
+}
+
+// The name in a store file's header.
+std::string header_name(const bytes& b) {
+  std::string n;
+  for (size_t i = 1; i < b.size() && i <= 32 && b[i]; ++i) n += char(b[i]);
+  return n;
+}
+
+// The catalogue's store files below a folder, by their header names.
+std::map<std::string, bytes> catalogue_files(const fs::path& folder) {
+  std::map<std::string, bytes> files;
+  for (const auto& e : fs::recursive_directory_iterator(folder))
+    if (e.is_regular_file()) {
+      bytes b = read_bytes(e.path());
+      if (!b.empty() && b[0] == 0x02) files[header_name(b)] = std::move(b);
+    }
+  return files;
+}
+
+bytes stored(const std::string& name) {
+  const int16_t i = fs_find(name.c_str());
+  if (i < 0) return {};
+  bytes b(fs_length(i));
+  fs_read(i, 0, b.data(), uint32_t(b.size()));
+  return b;
+}
+
+// The simulators this test started; the assistant looks only at those, so
+// a simulator of a test running beside this one is not taken for ours.
+std::set<int32_t>& own_children() {
+  static std::set<int32_t> ids;
+  return ids;
+}
+
+const plat_process_backend own_simulators = {
+    [](const char* name) -> int32_t {
+      int32_t ids[64];
+      const int n = plat_process_find_all(name, ids, 64);
+      for (int i = 0; i < n; ++i)
+        if (own_children().count(ids[i])) return ids[i];
+      return 0;
+    },
+    [](int32_t id, const char* name) {
+      return own_children().count(id) > 0 && plat_process_system_backend.is(id, name);
+    },
+};
+
+uint16_t free_udp_port() {
+  plat_udp* s = plat_udp_create();
+  if (!s || !plat_udp_bind(s, "127.0.0.1", 0)) return 0;
+  const uint16_t port = plat_udp_local_port(s);
+  plat_udp_close(s);
+  return port;
+}
+
+class simulator {
+ public:
+  simulator(std::vector<std::string> args, const fs::path& output) : output_(output) {
+    args.insert(args.begin(), CONTROLLER_SIM_PATH);
+    std::vector<const char*> argv;
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    argv.push_back(nullptr);
+    id_ = plat_process_start(argv.data(), output.c_str());
+    own_children().insert(id_);
+  }
+  ~simulator() {
+    if (!ended_) plat_process_kill(id_);
+    own_children().erase(id_);
+  }
+  bool ended() {
+    if (!ended_ && plat_process_done(id_, exit_code_)) ended_ = true;
+    return ended_;
+  }
+  int exit_code() const { return exit_code_; }
+  std::string output() const { return read_text(output_); }
+
+ private:
+  fs::path output_;
+  int32_t id_ = 0;
+  bool ended_ = false;
+  int exit_code_ = -1;
+};
+
+class transfer_e2e : public ::testing::Test {
+ protected:
+  void start(const std::vector<std::string>& server_options) {
+    std::vector<std::string> options{"--root", demo_catalogue_path()};
+    options.insert(options.end(), server_options.begin(), server_options.end());
+    ASSERT_TRUE(server.start(options)) << server.log();
+    lossy = std::find(options.begin(), options.end(), "--loss") != options.end();
+    harness::options with_connection_test;
+    with_connection_test.connection_test = true;
+    h = std::make_unique<harness>(with_connection_test);
+    std::snprintf(settings.server_address, sizeof settings.server_address, "127.0.0.1");
+    settings.server_port = server.port();
+    settings.server_local_port = 0;
+    out_port = free_udp_port();
+    ASSERT_NE(out_port, 0);
+    settings.sim_in_port = 0;
+    settings.sim_out_port = out_port;
+    std::snprintf(settings.sim_host, sizeof settings.sim_host, "127.0.0.1");
+    plat_process_use(&own_simulators);
+    work = fs::path(h->root()) / "fetched";
+    fs::create_directories(work);
+    tick();  // the first tick starts both links
+    in_port = sim_link_port();
+    ASSERT_NE(in_port, 0);
+    // The connection test passes and the server shows as reachable.
+    ASSERT_TRUE(run_until([] { return fetch_state == fetch_state_idle && server_reachable == 1; }))
+        << "page " << h->page() << ": " << info_message << "\n" << server.log();
+  }
+  void TearDown() override {
+    h.reset();
+    plat_process_use(nullptr);
+  }
+
+  // One tick of the assistant. While the server link waits for a reply,
+  // real time is given for it to come (the ticks run faster than real
+  // time); on a lossy network only a little, doubling with each repetition.
+  void tick() {
+    if (awaiting_reply) {
+      const uint32_t transmission = (uint32_t(request_sequence) << 8) | retries_left;
+      if (transmission != waited_for) {
+        waited_for = transmission;
+        const int repetition = server_retries - retries_left;
+        server_link_wait(lossy ? 3u << repetition : 10000u);
+      }
+    }
+    h->tick();
+    // The simulator runs beside us: a millisecond for it per tick.
+    plat_sleep_ms(1);
+  }
+
+  template <class F>
+  bool run_until(F condition, int max_ticks = 60000) {
+    for (int i = 0; i < max_ticks; ++i) {
+      if (condition()) return true;
+      tick();
+    }
+    return condition();
+  }
+
+  void click_on(const button_rec& b) {
+    h->press(b.x + b.width / 2, b.y + b.height / 2);
+    tick();
+    h->release();
+    tick();
+  }
+  std::vector<std::string> rows() const {
+    std::vector<std::string> v;
+    for (const list_row& r : main_list_rows)
+      if (r.active) v.push_back(r.text);
+    return v;
+  }
+  // Clicks a list button and waits until its list file is shown.
+  void open_list(int button) {
+    click_on(*main_buttons[button]);
+    ASSERT_TRUE(run_until([] { return fetch_state == fetch_state_idle && fetch_requests == 0; }));
+    ASSERT_EQ(h->page(), uint32_t(page_main)) << info_message;
+  }
+  // Clicks the row showing `name` (on the first screen of the list).
+  void click_row(const std::string& name) {
+    for (const list_row& r : main_list_rows)
+      if (r.active && name == r.text) {
+        click_on(r.button);
+        return;
+      }
+    FAIL() << name << " is not in the list";
+  }
+  void open_category(const std::string& name) {
+    click_row(name);
+    ASSERT_TRUE(run_until([] { return fetch_state == fetch_state_idle && fetch_requests == 0; }));
+    ASSERT_EQ(h->page(), uint32_t(page_main)) << info_message;
+  }
+
+  std::vector<std::string> sim_args(std::vector<std::string> more) {
+    std::vector<std::string> a = {"--sim-ports", std::to_string(in_port) + ":" + std::to_string(out_port),
+                                  "--sim-host", "127.0.0.1", "--timeout", "60"};
+    a.insert(a.end(), more.begin(), more.end());
+    return a;
+  }
+
+  struct run_record {
+    bool overlapped = false;  // the controller read while files were still downloading
+    bool left_idle = false;   // the fetcher worked during the transfer
+  };
+  // Runs the assistant until the simulator has ended; notes what was seen.
+  run_record run_transfer(simulator& sim) {
+    run_record rec;
+    run_until(
+        [&] {
+          if (fetch_state != fetch_state_idle) rec.left_idle = true;
+          if (fetch_state == fetch_state_downloads && list_ready &&
+              bytes_outstanding > 0 && bytes_outstanding < 2 * transfer_total)
+            rec.overlapped = true;
+          return sim.ended();
+        },
+        400000);
+    return rec;
+  }
+
+  // After the simulator: the watch ends the transfer and the list comes back.
+  void expect_transfer_ended() {
+    EXPECT_TRUE(run_until([] { return transfer_active == 0; }, 1000));
+    EXPECT_TRUE(run_until([] { return fetch_state == fetch_state_idle; }, 1000));
+    EXPECT_EQ(h->page(), uint32_t(page_main));
+    ASSERT_FALSE(rows().empty());
+    // The list's first row and Exit are drawn again (not whited out or
+    // covered), and the transfer picture is gone.
+    EXPECT_TRUE(drawn(main_list_rows[0].button)) << "the list is not shown again";
+    EXPECT_TRUE(drawn(*main_buttons[main_exit_button]));
+    const button_rec& busy = *main_buttons[main_transfer_picture];
+    const uint32_t middle = gfx_rgb_at(busy.x + busy.width / 2, busy.y + busy.height / 2);
+    EXPECT_GT(middle & 0xFF0000, 0xC00000u) << "the transfer picture is still shown";
+  }
+  static bool drawn(const button_rec& b) {
+    for (int y = b.y; y < b.y + b.height; ++y)
+      for (int x = b.x; x < b.x + b.width; ++x)
+        if (gfx_rgb_at(x, y) != 0xFFFFFF) return true;
+    return false;
+  }
+
+  void expect_fetched(const std::map<std::string, bytes>& expected, const std::string& sim_output) {
+    std::set<std::string> written;
+    for (const auto& e : fs::directory_iterator(work)) written.insert(e.path().filename().string());
+    std::set<std::string> names;
+    for (const auto& [name, b] : expected) names.insert(name);
+    EXPECT_EQ(written, names) << sim_output;
+    for (const auto& [name, b] : expected) {
+      const bytes got = read_bytes(work / name);
+      EXPECT_EQ(got.size(), b.size()) << name;
+      EXPECT_TRUE(got == b) << name << " differs";
+    }
+  }
+
+  // Selects three pictures of the demo catalogue from two categories.
+  std::map<std::string, bytes> select_three_server_pictures() {
+    const fs::path pictures = fs::path(demo_catalogue_path()) / "Pictures";
+    std::vector<std::string> categories;
+    for (const auto& e : fs::directory_iterator(pictures))
+      if (e.is_directory()) categories.push_back(e.path().filename().string());
+    std::sort(categories.begin(), categories.end());
+    EXPECT_GE(categories.size(), 2u);
+    open_list(main_server_pictures);
+    EXPECT_EQ(rows(), categories);
+    std::map<std::string, bytes> chosen;
+    for (int c = 0; c < 2; ++c) {
+      if (c > 0) open_list(main_server_pictures);
+      open_category(categories[size_t(c)]);
+      EXPECT_EQ(list_kind, list_server_pictures);
+      const std::map<std::string, bytes> in_category = catalogue_files(pictures / categories[size_t(c)]);
+      std::vector<std::string> names;
+      for (const auto& [n, b] : in_category) names.push_back(n);
+      EXPECT_EQ(rows(), names);
+      for (size_t k = 0; k < names.size() && chosen.size() < 3; ++k) {
+        click_row(names[k]);
+        chosen[names[k]] = in_category.at(names[k]);
+      }
+    }
+    EXPECT_EQ(selection_count, 3);
+    return chosen;
+  }
+
+  content_server_process server;
+  std::unique_ptr<harness> h;
+  bool lossy = false;
+  uint32_t waited_for = 0xFFFFFFFF;
+  uint16_t in_port = 0, out_port = 0;
+  fs::path work;
+};
+
+TEST_F(transfer_e2e, three_server_pictures_reach_the_controller_while_they_download) {
+  ASSERT_NO_FATAL_FAILURE(start({}));
+  const std::map<std::string, bytes> chosen = select_three_server_pictures();
+  ASSERT_EQ(chosen.size(), 3u);
+  h->screenshot("main_page_e2e_selection");
+  simulator sim(sim_args({"fetch", "--out", work.string()}), fs::path(h->root()) / "sim.txt");
+  const run_record rec = run_transfer(sim);
+  ASSERT_TRUE(sim.ended());
+  EXPECT_EQ(sim.exit_code(), 0) << sim.output() << server.log();
+  EXPECT_TRUE(rec.overlapped) << "the controller read nothing while files were downloading";
+  expect_fetched(chosen, sim.output());
+  // The assistant keeps the downloaded files in its store, as the server has them.
+  for (const auto& [name, b] : chosen) EXPECT_TRUE(stored(name) == b) << name;
+  EXPECT_EQ(files_ready, 3);
+  expect_transfer_ended();
+}
+
+TEST_F(transfer_e2e, store_pictures_are_served_without_the_server) {
+  ASSERT_NO_FATAL_FAILURE(start({}));
+  // Three pictures in the store, as the user would have made them.
+  const std::map<std::string, bytes> all =
+      catalogue_files(fs::path(demo_catalogue_path()) / "Pictures");
+  std::map<std::string, bytes> chosen;
+  for (const auto& [name, b] : all) {
+    if (chosen.size() == 3) break;
+    // The same picture under the user's own name.
+    const std::string mine = name + "~";
+    size_t end = 1;
+    while (end < b.size() && b[end] != 0x03) ++end;
+    ASSERT_LT(end, b.size());
+    ASSERT_EQ(fs_write_file(mine.c_str(), "", "Picture", "1.00", b.data() + end + 1,
+                            uint32_t(b.size() - end - 1)),
+              fs_ok);
+    chosen[mine] = stored(mine);
+  }
+  click_on(*main_buttons[main_store_pictures]);
+  for (const auto& [name, b] : chosen) click_row(name);
+  ASSERT_EQ(selection_count, 3);
+  simulator sim(sim_args({"fetch", "--out", work.string()}), fs::path(h->root()) / "sim.txt");
+  const run_record rec = run_transfer(sim);
+  ASSERT_TRUE(sim.ended());
+  EXPECT_EQ(sim.exit_code(), 0) << sim.output();
+  EXPECT_FALSE(rec.left_idle) << "the fetcher asked the server for store files";
+  expect_fetched(chosen, sim.output());
+  expect_transfer_ended();
+}
+
+TEST_F(transfer_e2e, a_product_program_update_follows_the_controller_revision) {
+  ASSERT_NO_FATAL_FAILURE(start({}));
+  const fs::path programs = fs::path(demo_catalogue_path()) / "Product Programs";
+  std::string product;
+  for (const auto& e : fs::directory_iterator(programs))
+    if (e.is_directory()) product = e.path().filename().string();
+  ASSERT_FALSE(product.empty());
+  std::vector<std::string> revisions;
+  for (const auto& e : fs::directory_iterator(programs / product))
+    if (e.is_directory()) revisions.push_back(e.path().filename().string());
+  ASSERT_GE(revisions.size(), 2u);
+  for (const std::string& revision : revisions) {
+    SCOPED_TRACE(revision);
+    fs::remove_all(work);
+    fs::create_directories(work);
+    open_list(main_server_programs);
+    click_row(product);
+    ASSERT_EQ(selection_count, 1);
+    simulator sim(sim_args({"--revision", revision, "fetch", "--out", work.string()}),
+                  fs::path(h->root()) / ("sim-" + revision + ".txt"));
+    run_transfer(sim);
+    ASSERT_TRUE(sim.ended());
+    EXPECT_EQ(sim.exit_code(), 0) << sim.output();
+    const std::map<std::string, bytes> block = catalogue_files(programs / product / revision);
+    expect_fetched(block, sim.output());
+    EXPECT_EQ(selection_count, block.size());
+    expect_transfer_ended();
+  }
+}
+
+TEST_F(transfer_e2e, a_server_that_loses_a_fifth_of_the_requests_still_delivers) {
+  ASSERT_NO_FATAL_FAILURE(start({"--loss", "0.2", "--seed", "7"}));
+  const std::map<std::string, bytes> chosen = select_three_server_pictures();
+  ASSERT_EQ(chosen.size(), 3u);
+  simulator sim(sim_args({"fetch", "--out", work.string()}), fs::path(h->root()) / "sim.txt");
+  run_transfer(sim);
+  ASSERT_TRUE(sim.ended());
+  EXPECT_EQ(sim.exit_code(), 0) << sim.output();
+  expect_fetched(chosen, sim.output());
+  expect_transfer_ended();
+}
+
+}  // namespace
