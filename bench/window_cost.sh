@@ -34,7 +34,7 @@ cp "$build"/resources/rsc/*.rsc "$data/" 2>/dev/null || true
 
 # A virtual display; Xvfb picks a free number itself and writes it to fd 3.
 dfile="$root/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dfile" >"$xlog" 2>&1 &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$dfile" >"$xlog" 2>&1 &
 x_pid=$!
 display=""
 for _ in $(seq 300); do

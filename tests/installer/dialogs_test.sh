@@ -28,7 +28,7 @@ fail() {
 # The server picks a free display number itself and tells it: no race with
 # other tests starting displays at the same time.
 dfile=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dfile" >"$xlog" 2>&1 &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$dfile" >"$xlog" 2>&1 &
 x_pid=$!
 display=""
 for _ in $(seq 300); do

@@ -17,7 +17,7 @@ trap cleanup EXIT
 # Xvfb picks a free display number itself and writes it to fd 3: tests of
 # several checkouts may start displays at the same time.
 dfile=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dfile" >"$xlog" 2>&1 &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$dfile" >"$xlog" 2>&1 &
 x_pid=$!
 # The machine may be busy with other tests: give the server time to come up.
 up=""
