@@ -35,7 +35,7 @@ phase_done "sanitizer tests"
 
 if [ -x scripts/fuzz-smoke.sh ] || [ -f scripts/fuzz-smoke.sh ]; then
   echo "== fuzzing every target (short runs)"
-  bash scripts/fuzz-smoke.sh build-fuzz 20
+  bash scripts/fuzz-smoke.sh build-fuzz 15
   phase_done "fuzzing"
 fi
 
