@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the normal build, the same tests under
 # AddressSanitizer and UndefinedBehaviorSanitizer, and a short fuzzing run of
-# the file system. Any failure or sanitizer finding fails the whole run.
+# every fuzz target. Any failure or sanitizer finding fails the whole run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 start=$(date +%s)
