@@ -309,10 +309,11 @@ class painter {
     if (it.drawn.w == 0) return;
     EXPECT_TRUE(it.drawn.x + it.drawn.w <= frame_width && it.drawn.y + it.drawn.h <= frame_height)
         << where << ": its " << it.drawn.w << " x " << it.drawn.h << " picture runs off the frame";
-    if (!it.overhang_ok)
+    if (!it.overhang_ok) {
       EXPECT_TRUE(it.drawn.w <= it.hit.w && it.drawn.h <= it.hit.h)
           << where << ": a " << it.drawn.w << " x " << it.drawn.h << " picture in a " << it.hit.w << " x "
           << it.hit.h << " record (part of what the user sees cannot be pressed)";
+    }
     // Where it can be pressed, what is seen is its own picture.
     int hidden = 0, first_x = -1, first_y = -1, by = -2;
     for (int y = it.hit.y; y < it.hit.y + it.hit.h && y < it.drawn.y + it.drawn.h && y < frame_height; ++y)
