@@ -39,6 +39,7 @@
 #include "storage/fs.h"
 #include "support/content_server_process.h"
 #include "support/harness.h"
+#include "support/simulator_process.h"
 
 namespace fs = std::filesystem;
 
@@ -46,31 +47,6 @@ namespace {
 
 constexpr int file_count = 8;
 constexpr uint32_t file_size = 102400;  // header included, as the store holds it
-
-std::set<int32_t>& own_children() {
-  static std::set<int32_t> ids;
-  return ids;
-}
-const plat_process_backend own_simulators = {
-    [](const char* name) -> int32_t {
-      int32_t ids[64];
-      const int n = plat_process_find_all(name, ids, 64);
-      for (int i = 0; i < n; ++i)
-        if (own_children().count(ids[i])) return ids[i];
-      return 0;
-    },
-    [](int32_t id, const char* name) {
-      return own_children().count(id) > 0 && plat_process_system_backend.is(id, name);
-    },
-};
-
-uint16_t free_udp_port() {
-  plat_udp* s = plat_udp_create();
-  if (!s || !plat_udp_bind(s, "127.0.0.1", 0)) return 0;
-  const uint16_t port = plat_udp_local_port(s);
-  plat_udp_close(s);
-  return port;
-}
 
 std::string name_of(int i) { return "Bench Effect " + std::to_string(i + 1); }
 
@@ -180,11 +156,10 @@ timing controller_fetch(world& w, bool* overlapped) {
   fs::create_directories(out);
   const std::string ports = std::to_string(w.in_port) + ":" + std::to_string(w.out_port);
   const std::string out_arg = out.string();
-  const char* argv[] = {CONTROLLER_SIM_PATH, "--sim-ports", ports.c_str(), "--sim-host", "127.0.0.1",
-                        "--timeout", "120", "fetch", "--out", out_arg.c_str(), nullptr};
   const std::string log = (fs::path(w.h->root()) / "sim.txt").string();
-  const int32_t id = plat_process_start(argv, log.c_str());
-  own_children().insert(id);
+  simulator_process sim({"--sim-ports", ports, "--sim-host", "127.0.0.1", "--timeout", "120", "fetch",
+                         "--out", out_arg},
+                        log);
   uint64_t start_ms = 0, start_tick = 0, end_ms = 0, end_tick = 0;
   int exit_code = -1;
   bool done = false;
@@ -205,20 +180,17 @@ timing controller_fetch(world& w, bool* overlapped) {
     if (overlapped && fetch_state == fetch_state_downloads && transfer_total &&
         bytes_outstanding < 2 * transfer_total)
       *overlapped = true;
-    done = plat_process_done(id, exit_code);
+    done = sim.ended();
+    exit_code = sim.exit_code();
     if (w.ticks - start_tick > 60000 && start_ms) break;
     w.tick();
   }
-  own_children().erase(id);
   if (!done) {
-    plat_process_kill(id);
+    plat_process_kill(sim.id());  // give_up ends the program without unwinding
     give_up("the simulator did not finish");
   }
-  if (exit_code != 0 || !end_ms) {
-    std::ifstream in(log);
-    give_up("the simulator failed (exit " + std::to_string(exit_code) + "):\n" +
-            std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
-  }
+  if (exit_code != 0 || !end_ms)
+    give_up("the simulator failed (exit " + std::to_string(exit_code) + "):\n" + sim.output());
   w.wait_for_watch();
   return {double(end_ms - start_ms) / 1000.0, end_tick - start_tick};
 }

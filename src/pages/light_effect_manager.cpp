@@ -120,12 +120,6 @@ void ask_name(const char* title) {
   current_page = page_keyboard;
 }
 
-bool is_light_effect(int index) {
-  char category[fs_name_size];
-  if (fs_field(index, 2, category) == 0) return false;
-  return text_compare(category, light_category, 32) == 0;
-}
-
 void set_row_geometry() {
   for (int r = 0; r < light_list_rows; ++r) {
     const uint16_t y = uint16_t(light_list_top + light_list_pitch * r);
@@ -140,18 +134,14 @@ void rebuild_list() {
     row.name[0] = 0;
   }
   fs_run();
-  const uint32_t files = fs_header.file_count < fs_max_files ? fs_header.file_count : fs_max_files;
-  const uint32_t skip = uint32_t(light_list_rows) * light_list_page;
-  uint32_t seen = 0;
-  int row = 0;
-  for (uint32_t i = 0; i < files; ++i) {
-    if (!is_light_effect(int(i))) continue;
-    if (seen++ < skip || row >= light_list_rows) continue;
-    fs_field(int(i), 0, light_rows[row].name);
+  int16_t found[fs_max_files];
+  const int count = fs_find_category(light_category, found, fs_max_files);
+  light_effect_count = uint16_t(count);
+  const int skip = light_list_rows * light_list_page;
+  for (int row = 0; row < light_list_rows && skip + row < count; ++row) {
+    fs_field(found[skip + row], 0, light_rows[row].name);
     light_rows[row].used = true;
-    ++row;
   }
-  light_effect_count = uint16_t(seen);
 }
 
 bool has_next_page() {

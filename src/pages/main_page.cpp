@@ -158,15 +158,15 @@ bool in_selection(const char* name) {
 
 // Store lists: every file of the store with the category, in store order.
 void list_store_category(const char* category) {
-  list_count = 0;
+  int16_t found[list_capacity];
+  int count = fs_find_category(category, found, list_capacity);
+  if (count > list_capacity) count = list_capacity;
   char field[fs_name_size];
-  for (int i = 0; i < int(fs_header.file_count) && list_count < list_capacity; ++i) {
-    if (fs_field(i, 2, field) <= 0) continue;
-    if (text_compare(field, category, list_name_size) != 0) continue;
-    fs_field(i, 0, field);
-    text_copy(field, list_names[list_count], list_name_size);
-    ++list_count;
+  for (int i = 0; i < count; ++i) {
+    fs_field(found[i], 0, field);
+    text_copy(field, list_names[i], list_name_size);
   }
+  list_count = uint8_t(count);
 }
 
 void list_projects_from_store() {

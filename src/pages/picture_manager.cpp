@@ -29,24 +29,15 @@ void show(const char* text) {
   current_page = page_information;
 }
 
-bool is_picture(int index) {
-  char category[fs_name_size];
-  if (fs_field(index, 2, category) == 0) return false;
-  return text_compare(category, "Picture", 32) == 0;
-}
-
 void rebuild_list() {
   for (picture_list_row& row : picture_rows) row.used = 0;
-  picture_count = 0;
-  const uint32_t skip = uint32_t(picture_row_count) * picture_list_page;
-  int next = 0;
-  for (int i = 0; i < int(fs_header.file_count) && i < fs_max_files; ++i) {
-    if (!is_picture(i)) continue;
-    const uint32_t position = picture_count++;
-    if (position < skip || next >= picture_row_count) continue;
-    fs_field(i, 0, picture_rows[next].name);
-    picture_rows[next].used = 1;
-    ++next;
+  int16_t found[fs_max_files];
+  const int count = fs_find_category("Picture", found, fs_max_files);
+  picture_count = uint16_t(count);
+  const int skip = picture_row_count * picture_list_page;
+  for (int row = 0; row < picture_row_count && skip + row < count; ++row) {
+    fs_field(found[skip + row], 0, picture_rows[row].name);
+    picture_rows[row].used = 1;
   }
 }
 

@@ -72,24 +72,15 @@ const char* message_for(uint8_t result) {
   }
 }
 
-bool is_sound(int index) {
-  char category[fs_name_size];
-  if (fs_field(index, 2, category) == 0) return false;
-  return text_compare(category, "Sound", 32) == 0;
-}
-
 void rebuild_list() {
   for (sound_list_row& row : sound_rows) row.used = 0;
-  sound_count = 0;
-  const uint32_t skip = uint32_t(sound_row_count) * sound_list_page;
-  int next = 0;
-  for (int i = 0; i < int(fs_header.file_count) && i < fs_max_files; ++i) {
-    if (!is_sound(i)) continue;
-    const uint32_t position = sound_count++;
-    if (position < skip || next >= sound_row_count) continue;
-    fs_field(i, 0, sound_rows[next].name);
-    sound_rows[next].used = 1;
-    ++next;
+  int16_t found[fs_max_files];
+  const int count = fs_find_category("Sound", found, fs_max_files);
+  sound_count = uint16_t(count);
+  const int skip = sound_row_count * sound_list_page;
+  for (int row = 0; row < sound_row_count && skip + row < count; ++row) {
+    fs_field(found[skip + row], 0, sound_rows[row].name);
+    sound_rows[row].used = 1;
   }
 }
 

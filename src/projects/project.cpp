@@ -399,15 +399,14 @@ int project_save() {
 }
 
 int project_list_refresh() {
-  project_list_count = 0;
-  const int files = fs_header.file_count < fs_max_files ? fs_header.file_count : fs_max_files;
+  int16_t found[project_list_size];
+  int count = fs_find_category(project_category, found, project_list_size);
+  if (count > project_list_size) count = project_list_size;
   char field[fs_name_size];
-  for (int i = 0; i < files && project_list_count < project_list_size; ++i) {
-    if (fs_field(i, 2, field) <= 0) continue;
-    if (text_compare(field, project_category, 32) != 0) continue;
-    fs_field(i, 0, field);
-    text_copy(field, project_list[project_list_count], 32);
-    ++project_list_count;
+  for (int i = 0; i < count; ++i) {
+    fs_field(found[i], 0, field);
+    text_copy(field, project_list[i], 32);
   }
+  project_list_count = int16_t(count);
   return project_list_count;
 }

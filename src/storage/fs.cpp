@@ -484,6 +484,18 @@ int fs_field(int index, int field, char* out) {
   return copied + 1;
 }
 
+int fs_find_category(const char* category, int16_t* indexes, int max) {
+  const int files = fs_header.file_count < fs_max_files ? fs_header.file_count : fs_max_files;
+  char field[fs_name_size];
+  int found = 0;
+  for (int i = 0; i < files; ++i) {
+    if (fs_field(i, 2, field) == 0 || std::strcmp(field, category) != 0) continue;
+    if (found < max) indexes[found] = int16_t(i);
+    ++found;
+  }
+  return found;
+}
+
 uint32_t fs_read(int index, uint32_t offset, void* buffer, uint32_t count) {
   uint32_t start, length;
   if (!buffer || !file_span(index, start, length)) return 0;

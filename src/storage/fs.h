@@ -44,6 +44,10 @@ int fs_entry(int index, uint8_t out[8]);
 uint16_t fs_data_offset(int index);
 int fs_field(int index, int field, char* out);
 uint32_t fs_read(int index, uint32_t offset, void* buffer, uint32_t count);
+// The files of one category (header field 2, e.g. "Picture"), in store
+// order, as every stored-file list shows them: the directory indexes of the
+// first `max` go into `indexes`; returns how many there are in all.
+int fs_find_category(const char* category, int16_t* indexes, int max);
 int fs_make_header(uint8_t* buffer, const char* name, const char* description,
                    const char* category, const char* version);
 int fs_create(uint32_t size);

@@ -198,6 +198,30 @@ TEST_F(fs_test, FieldsAndDataOffset) {
   EXPECT_EQ(fs_entry(1, entry), 0);
 }
 
+// A category list takes whole category names only, keeps store order, and
+// counts every match even where the caller's array stops.
+TEST_F(fs_test, CategoryListsKeepStoreOrderAndCountBeyondTheirRoom) {
+  const struct {
+    const char* name;
+    const char* category;
+  } files[] = {{"a", "Sound"}, {"b", "Picture"}, {"c", "Sounds"}, {"d", "Sound"},
+               {"e", "sound"}, {"f", "Soun"},    {"g", "Sound"}};
+  for (const auto& f : files) ASSERT_EQ(fs_write_file(f.name, "", f.category, "1.00", "x", 1), 0);
+  // A file whose header has no end mark has no category at all.
+  ASSERT_EQ(create_raw({0x02, 'h', 0, 0, 'S', 'o', 'u', 'n', 'd', 0}), 0);
+  int16_t found[3] = {-1, -1, -1};
+  EXPECT_EQ(fs_find_category("Sound", found, 3), 3);
+  EXPECT_EQ(found[0], 0);
+  EXPECT_EQ(found[1], 3);
+  EXPECT_EQ(found[2], 6);
+  int16_t one[1] = {-1};
+  EXPECT_EQ(fs_find_category("Sound", one, 1), 3);
+  EXPECT_EQ(one[0], 0);
+  EXPECT_EQ(fs_find_category("Picture", found, 3), 1);
+  EXPECT_EQ(found[0], 1);
+  EXPECT_EQ(fs_find_category("Light", found, 3), 0);
+}
+
 TEST_F(fs_test, ExactlyOneValidHeaderAfterEveryOperation) {
   for (int round = 0; round < 6; ++round) {
     const std::string name = "f" + std::to_string(round);

@@ -30,6 +30,7 @@
 #include "storage/fs.h"
 #include "support/content_server_process.h"
 #include "support/harness.h"
+#include "support/simulator_process.h"
 
 namespace {
 
@@ -39,11 +40,6 @@ using bytes = std::vector<uint8_t>;
 bytes read_bytes(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string read_text(const fs::path& p) {
-  const bytes b = read_bytes(p);
-  return std::string(b.begin(), b.end());
 }
 
 // The name in a store file's header.
@@ -72,60 +68,10 @@ bytes stored(const std::string& name) {
   return b;
 }
 
-// The simulators this test started; the assistant looks only at those, so
-// a simulator of a test running beside this one is not taken for ours.
-std::set<int32_t>& own_children() {
-  static std::set<int32_t> ids;
-  return ids;
-}
-
-const plat_process_backend own_simulators = {
-    [](const char* name) -> int32_t {
-      int32_t ids[64];
-      const int n = plat_process_find_all(name, ids, 64);
-      for (int i = 0; i < n; ++i)
-        if (own_children().count(ids[i])) return ids[i];
-      return 0;
-    },
-    [](int32_t id, const char* name) {
-      return own_children().count(id) > 0 && plat_process_system_backend.is(id, name);
-    },
-};
-
-uint16_t free_udp_port() {
-  plat_udp* s = plat_udp_create();
-  if (!s || !plat_udp_bind(s, "127.0.0.1", 0)) return 0;
-  const uint16_t port = plat_udp_local_port(s);
-  plat_udp_close(s);
-  return port;
-}
-
-class simulator {
+class simulator : public simulator_process {
  public:
-  simulator(std::vector<std::string> args, const fs::path& output) : output_(output) {
-    args.insert(args.begin(), CONTROLLER_SIM_PATH);
-    std::vector<const char*> argv;
-    for (const std::string& a : args) argv.push_back(a.c_str());
-    argv.push_back(nullptr);
-    id_ = plat_process_start(argv.data(), output.c_str());
-    own_children().insert(id_);
-  }
-  ~simulator() {
-    if (!ended_) plat_process_kill(id_);
-    own_children().erase(id_);
-  }
-  bool ended() {
-    if (!ended_ && plat_process_done(id_, exit_code_)) ended_ = true;
-    return ended_;
-  }
-  int exit_code() const { return exit_code_; }
-  std::string output() const { return read_text(output_); }
-
- private:
-  fs::path output_;
-  int32_t id_ = 0;
-  bool ended_ = false;
-  int exit_code_ = -1;
+  simulator(std::vector<std::string> args, const fs::path& output)
+      : simulator_process(std::move(args), output.string()) {}
 };
 
 class transfer_e2e : public ::testing::Test {
