@@ -354,29 +354,14 @@ void edit_page_click() {
     }
   }
   if (widget_hit(ep_buttons[ep_save])) {
-    const int length = text_length(open_project.project_name);
-    if (length > 0 && open_project.project_name[length - 1] == '~')
-      project_save_and_report(page_edit_page, true);
-    else
-      project_message("Please use Save As!", page_edit_page);
+    project_save_pressed(page_edit_page);
     return;
   }
   if (widget_hit(ep_buttons[ep_save_as])) {
     open_keyboard("Save As", 2, 30);
     return;
   }
-  if (widget_hit(ep_buttons[ep_close])) {
-    if (!open_project.project_modified) {
-      current_page = page_project_manager;
-      return;
-    }
-    info_show("Project Not Saved! Save now?");
-    info_add_yes();
-    info_add_no();
-    save_answer_awaited = true;
-    info_return_page = page_edit_page;
-    current_page = page_information;
-  }
+  if (widget_hit(ep_buttons[ep_close])) save_answer_awaited = project_close_pressed(page_edit_page);
 }
 
 void edit_page_reset() {

@@ -704,11 +704,7 @@ void edit_program_page_click() {
       return;
     }
     if (widget_hit(pe_buttons[pe_save])) {
-      const int length = text_length(open_project.project_name);
-      if (length > 0 && open_project.project_name[length - 1] == '~')
-        project_save_and_report(page_edit_program, true);
-      else
-        project_message("Please use Save As!", page_edit_program);
+      project_save_pressed(page_edit_program);
       return;
     }
     if (widget_hit(pe_buttons[pe_save_as])) {
@@ -716,16 +712,7 @@ void edit_program_page_click() {
       return;
     }
     if (widget_hit(pe_buttons[pe_close])) {
-      if (!open_project.project_modified) {
-        current_page = page_project_manager;
-        return;
-      }
-      info_show("Project Not Saved! Save now?");
-      info_add_yes();
-      info_add_no();
-      save_answer_awaited = true;
-      info_return_page = page_edit_program;
-      current_page = page_information;
+      save_answer_awaited = project_close_pressed(page_edit_program);
       return;
     }
   } else if (widget_hit(&row.cancel)) {

@@ -88,6 +88,27 @@ int project_save_and_report(uint32_t return_page, bool report_success) {
   return 0;
 }
 
+void project_save_pressed(uint32_t return_page) {
+  const int length = text_length(open_project.project_name);
+  if (length > 0 && open_project.project_name[length - 1] == '~')
+    project_save_and_report(return_page, true);
+  else
+    project_message("Please use Save As!", return_page);
+}
+
+bool project_close_pressed(uint32_t return_page) {
+  if (!open_project.project_modified) {
+    current_page = page_project_manager;
+    return false;
+  }
+  info_show("Project Not Saved! Save now?");
+  info_add_yes();
+  info_add_no();
+  info_return_page = return_page;
+  current_page = page_information;
+  return true;
+}
+
 void project_manager_page_init() {
   layout_use("QA ProjectManager");
   layout_load_page(pm_button_count, pm_field_count);

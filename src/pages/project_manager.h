@@ -27,3 +27,10 @@ void project_manager_reset();
 int project_save_and_report(uint32_t return_page, bool report_success);
 // Shows a message on the Information page with a return to `return_page`.
 void project_message(const char* text, uint32_t return_page);
+// The editors' Save button: a project whose name ends in "~" (the user's
+// own) is saved in place; any other must be saved under a new name.
+void project_save_pressed(uint32_t return_page);
+// The editors' Close button: back to the Project Manager, or, when the open
+// project has changes, the question whether to save them first (answered
+// on `return_page`). true when the question was asked.
+bool project_close_pressed(uint32_t return_page);
