@@ -9,7 +9,6 @@
 #include "pages/main_page.h"
 #include "server_link/server_link.h"
 #include "storage/fs.h"
-#include "storage/storage.h"
 
 uint16_t fetch_state = fetch_state_start;
 uint16_t info_index = 0;
@@ -62,49 +61,9 @@ void show_info_page(const char* text) {
   current_page = page_information;
 }
 
-// Reads the zero-terminated texts of a stored file's data one after the
-// other. A text without a terminator ends where the file ends, and nothing
-// beyond the file is ever read.
-struct text_reader {
-  uint32_t position = 0;
-  uint32_t end = 0;
-
-  bool open(const char* name) {
-    const int16_t index = fs_find(name);
-    if (index < 0) return false;
-    const uint32_t first = fs_first_block(index);
-    const uint32_t length = fs_length(index);
-    const uint32_t offset = fs_data_offset(index);
-    position = end = 0;
-    if (first >= storage_block_count) return true;
-    const uint64_t start = uint64_t(first) * storage_block_size;
-    uint64_t last = start + length;
-    if (last > storage_size) last = storage_size;
-    if (start + offset >= last) return true;
-    position = uint32_t(start + offset);
-    end = uint32_t(last);
-    return true;
-  }
-  bool more() const { return position < end; }
-  // Up to size - 1 characters into out; the position moves past the
-  // terminator. False when no text is left.
-  bool next(char* out, uint16_t size) {
-    out[0] = 0;
-    if (!more()) return false;
-    uint16_t n = 0;
-    while (position < end) {
-      const uint8_t byte = storage_read(position++);
-      if (byte == 0) break;
-      if (n + 1 < size) out[n++] = char(byte);
-    }
-    out[n] = 0;
-    return true;
-  }
-};
-
 // Reads one block's names into the transfer list (take) or past them
 // (skip); returns how many were read.
-int read_block_names(text_reader& reader, bool take) {
+int read_block_names(fs_text_reader& reader, bool take) {
   int count = 0;
   char name[fs_name_size];
   while (count < update_names_per_block && reader.next(name, sizeof name)) {
@@ -280,7 +239,7 @@ void fetcher_step() {
 
 void read_update_list() {
   selection_count = 0;
-  text_reader reader;
+  fs_text_reader reader;
   if (!reader.open(record_name(0))) {
     char text[info_message_size];
     compose(text, sizeof text, not_on_assistant_text, record_name(0), missing_name_limit);

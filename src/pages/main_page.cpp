@@ -452,28 +452,11 @@ void main_page_tick() {
 // are read, whatever its header claims.
 void fill_list_from_file() {
   list_count = 0;
-  const int16_t index = fs_find(list_file_name);
-  if (index < 0) return;
-  const uint32_t first = fs_first_block(index);
-  const uint32_t length = fs_length(index);
-  const uint32_t offset = fs_data_offset(index);
-  if (first >= storage_block_count || offset >= length) return;
-  const uint64_t start = uint64_t(first) * storage_block_size;
-  uint64_t end = start + length;
-  if (end > storage_size) end = storage_size;
-  char name[list_name_size];
-  int used = 0;
-  for (uint64_t a = start + offset; a < end && list_count < list_capacity; ++a) {
-    const uint8_t byte = storage_read(uint32_t(a));
-    if (byte == 0) {
-      name[used] = 0;
-      text_copy(name, list_names[list_count], list_name_size);
-      ++list_count;
-      used = 0;
-    } else if (used < list_name_size - 1) {
-      name[used++] = char(byte);
-    }
-  }
+  fs_text_reader reader;
+  if (!reader.open(list_file_name)) return;
+  while (list_count < list_capacity && reader.next(list_names[list_count], list_name_size) &&
+         reader.terminated)
+    ++list_count;
 }
 
 void main_page_reset() {

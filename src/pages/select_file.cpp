@@ -65,19 +65,10 @@ void go_back() {
 }
 
 void save_path() {
-  uint8_t file[fs_max_header + select_file_path_size];
-  const int n = fs_make_header(file, last_path_name, "", "Text", "1.00");
   // The path and zeros behind it: no remains of a longer earlier path.
-  const size_t used = length_of(select_file_path, path_limit);
-  std::memset(file + n, 0, select_file_path_size);
-  std::memcpy(file + n, select_file_path, used);
-  fs_run();
-  const int16_t old = fs_find(last_path_name);
-  if (old >= 0) {
-    fs_delete(old);
-    fs_run();
-  }
-  if (media_store(file, uint32_t(n) + select_file_path_size) != fs_ok) {
+  uint8_t data[select_file_path_size] = {};
+  std::memcpy(data, select_file_path, length_of(select_file_path, path_limit));
+  if (fs_write_file(last_path_name, "", "Text", "1.00", data, sizeof data) != fs_ok) {
     keep_path_once = true;
     info_show(media_store_full_message);
     info_return_page = page_select_file;

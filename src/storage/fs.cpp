@@ -484,6 +484,38 @@ int fs_field(int index, int field, char* out) {
   return copied + 1;
 }
 
+bool fs_text_reader::open(const char* name) {
+  const int16_t index = fs_find(name);
+  if (index < 0) return false;
+  position = end = 0;
+  terminated = false;
+  uint32_t start, length;
+  // A directory entry that does not fit the image gives no texts.
+  if (!file_span(index, start, length)) return true;
+  const uint32_t offset = fs_data_offset(index);
+  if (offset >= length) return true;
+  position = start + offset;
+  end = start + length;
+  return true;
+}
+
+bool fs_text_reader::next(char* out, uint16_t size) {
+  out[0] = 0;
+  terminated = false;
+  if (!more()) return false;
+  uint16_t n = 0;
+  while (position < end) {
+    const uint8_t byte = storage_read(position++);
+    if (byte == 0) {
+      terminated = true;
+      break;
+    }
+    if (n + 1 < size) out[n++] = char(byte);
+  }
+  out[n] = 0;
+  return true;
+}
+
 int fs_find_category(const char* category, int16_t* indexes, int max) {
   const int files = fs_header.file_count < fs_max_files ? fs_header.file_count : fs_max_files;
   char field[fs_name_size];

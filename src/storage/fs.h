@@ -44,6 +44,23 @@ int fs_entry(int index, uint8_t out[8]);
 uint16_t fs_data_offset(int index);
 int fs_field(int index, int field, char* out);
 uint32_t fs_read(int index, uint32_t offset, void* buffer, uint32_t count);
+// Reads the zero-terminated texts of a stored file's data one after the
+// other (list files, update lists). A text without a terminator ends where
+// the file ends, and nothing beyond the file is ever read, whatever its
+// header claims.
+struct fs_text_reader {
+  uint32_t position = 0;
+  uint32_t end = 0;
+  // Whether the text read last ended with its zero byte.
+  bool terminated = false;
+
+  // false when no file has that name.
+  bool open(const char* name);
+  bool more() const { return position < end; }
+  // Up to size - 1 characters into out; the position moves past the
+  // terminator. false when no text is left.
+  bool next(char* out, uint16_t size);
+};
 // The files of one category (header field 2, e.g. "Picture"), in store
 // order, as every stored-file list shows them: the directory indexes of the
 // first `max` go into `indexes`; returns how many there are in all.
