@@ -57,11 +57,13 @@ uint32_t arrived_at_send = 0;
 
 enum : uint16_t { op_idle = 0, op_waiting = 1, op_information = 2, op_chunks = 3 };
 
-// A stepping operation's state and its last result (each request is sent in
-// the step that builds it).
+// A stepping operation's state, its last result and the name it was started
+// with, cut as it travels (each request is sent in the step that builds it).
+// The name is fixed at the start: the caller's text may change meanwhile.
 struct operation {
   uint16_t state = op_idle;
   uint16_t result = 0;
+  char name[server_name_field] = {};
 };
 operation info_op;
 operation download_op;
@@ -120,6 +122,25 @@ void put_name(uint8_t* field, const char* name) {
   text_copy(name, reinterpret_cast<char*>(field), server_name_field);
 }
 
+// An operation begins: its name is the one that travels, at most 31
+// characters, so the reply's echo and the stored file's header compare
+// equal to it.
+void begin(operation& op, uint16_t state, const char* name) {
+  text_copy(name ? name : "", op.name, sizeof op.name);
+  op.result = 0;
+  op.state = state;
+  reply_ready = 0;
+  request_buffer[0] = server_cmd_info;
+  put_name(request_buffer + 1, op.name);
+  server_request(server_info_request);
+}
+
+// A reply the operation does not take leaves its request outstanding: the
+// repetitions go on as if it had never come.
+void ignore_reply() {
+  awaiting_reply = 1;
+}
+
 // The operations take a reply in the tick after it has arrived: when the
 // tick's own check has not yet seen it, they look for it themselves.
 void take_reply() {
@@ -127,8 +148,14 @@ void take_reply() {
 }
 
 bool reply_names(const char* name) {
-  return text_compare(reinterpret_cast<const char*>(reply_buffer + 1), name, server_name_field) == 0;
+  char echoed[server_name_field] = {};
+  text_copy(reinterpret_cast<const char*>(reply_buffer + 1), echoed, sizeof echoed);
+  return text_compare(echoed, name, server_name_field) == 0;
 }
+
+// An operation that waits must have a request outstanding or a reply to
+// take; otherwise nothing could ever end the wait.
+bool stranded() { return !awaiting_reply && !reply_ready; }
 
 void copy_stamp() {
   text_copy(reinterpret_cast<const char*>(reply_buffer + 1 + server_name_field), info_revision,
@@ -149,7 +176,13 @@ void request_chunk(const char* name) {
 
 // Stores the completed download. The new file is written in full first; only
 // then is an older file of the same name removed, so a failed store keeps it.
+// Bytes whose header is not valid, or names another file than the one asked
+// for, are not stored at all: a server must not replace any other file.
 bool store_download(const char* name) {
+  char carried[fs_name_size] = {};
+  if (fs_header_name(download_buffer, download_fill, carried) == 0 ||
+      text_compare(carried, name, fs_name_size) != 0)
+    return false;
   fs_run();
   bool written = fs_create(download_fill) == fs_ok;
   if (written) {
@@ -172,10 +205,8 @@ bool store_download(const char* name) {
     return false;
   }
   const int last = int(fs_header.file_count) - 1;
-  char stored[server_name_field] = {};
-  if (last >= 0 && fs_field(last, 0, stored) > 0) {
-    const int16_t older = fs_find(stored);
-    // A file whose bytes carry no header has no name to look for.
+  if (last >= 0) {
+    const int16_t older = fs_find(name);
     if (older >= 0 && older < last) {
       fs_delete(older);
       fs_run();
@@ -194,8 +225,10 @@ void server_receive(const uint8_t* data, size_t length, size_t full_length, uint
   if (full_length > length || length > size_t(server_receive_size)) return;
   if (length < size_t(datagram_tag_size)) return;
   if (le32(data) != datagram_tag_server) return;
-  // Only the server's replies are taken, from its address and port.
-  if (from_address != server_peer_address || from_port != server_peer_port) return;
+  // Only the server's replies are taken, from its address (whatever port it
+  // answers from).
+  (void)from_port;
+  if (from_address != server_peer_address) return;
   mailbox_length = uint16_t(length - datagram_tag_size);
   std::memcpy(mailbox, data + datagram_tag_size, mailbox_length);
   reply_received = 1;
@@ -273,12 +306,7 @@ void server_retry_step() {
 uint16_t server_file_info(int start, const char* name) {
   operation& op = info_op;
   if (start) {
-    request_buffer[0] = server_cmd_info;
-    put_name(request_buffer + 1, name);
-    op.result = 0;
-    reply_ready = 0;
-    op.state = op_waiting;
-    server_request(server_info_request);
+    begin(op, op_waiting, name);
     return op.result;
   }
   if (op.state != op_waiting) {
@@ -289,19 +317,20 @@ uint16_t server_file_info(int start, const char* name) {
   if (reply_ready) {
     reply_ready = 0;
     if (reply_buffer[0] == server_status_ok) {
-      if (reply_names(name)) {
+      if (reply_names(op.name)) {
         copy_stamp();
         info_length = le32(reply_buffer + 1 + server_name_field + server_stamp_field);
         op.result = server_step_done;
         op.state = op_idle;
         return op.result;
       }
+      ignore_reply();
     } else {
       op.result = server_step_failed;
     }
   }
   // The tenth repetition has gone out: its reply is not waited for.
-  if (retries_left == 0) op.result = server_step_failed;
+  if (retries_left == 0 || stranded()) op.result = server_step_failed;
   return op.result;
 }
 
@@ -309,12 +338,7 @@ uint16_t server_download(int start, const char* name) {
   operation& op = download_op;
   if (start) {
     download_received = 0;
-    request_buffer[0] = server_cmd_info;
-    put_name(request_buffer + 1, name);
-    op.result = 0;
-    reply_ready = 0;
-    op.state = op_information;
-    server_request(server_info_request);
+    begin(op, op_information, name);
     return op.result;
   }
   if (op.state != op_information && op.state != op_chunks) return op.result;
@@ -324,7 +348,9 @@ uint16_t server_download(int start, const char* name) {
     if (reply_buffer[0] != server_status_ok) {
       op.result = server_step_failed;
     } else if (op.state == op_information) {
-      if (reply_names(name)) {
+      if (!reply_names(op.name)) {
+        ignore_reply();
+      } else {
         copy_stamp();
         download_total = le32(reply_buffer + 1 + server_name_field + server_stamp_field);
         if (download_total == 0) {
@@ -344,7 +370,7 @@ uint16_t server_download(int start, const char* name) {
         download_fill = 0;
         download_received = 0;
         op.state = op_chunks;
-        request_chunk(name);
+        request_chunk(op.name);
       }
     } else {
       if (download_fill + chunk_size > server_file_max) {
@@ -360,15 +386,16 @@ uint16_t server_download(int start, const char* name) {
       op.result = uint16_t(percent > 99 ? 99 : percent);
       download_remaining -= chunk_size;
       if (download_remaining > 0) {
-        request_chunk(name);
+        request_chunk(op.name);
       } else {
         op.state = op_idle;
-        op.result = store_download(name) ? server_step_done : server_step_failed;
+        op.result = store_download(op.name) ? server_step_done : server_step_failed;
         return op.result;
       }
     }
   }
-  if (retries_left == 0 && (op.state == op_information || op.state == op_chunks)) op.result = server_step_failed;
+  if ((retries_left == 0 || stranded()) && (op.state == op_information || op.state == op_chunks))
+    op.result = server_step_failed;
   return op.result;
 }
 

@@ -538,6 +538,24 @@ uint32_t fs_read(int index, uint32_t offset, void* buffer, uint32_t count) {
   return count;
 }
 
+int fs_header_name(const uint8_t* bytes, uint32_t length, char* out) {
+  if (out) out[0] = 0;
+  if (!bytes || !out) return 0;
+  const uint32_t n = length < uint32_t(fs_max_header) ? length : uint32_t(fs_max_header);
+  if (n < 2 || bytes[0] != 0x02) return 0;
+  uint32_t end = 1;
+  while (end < n && bytes[end] != 0x03) ++end;
+  if (end >= n) return 0;
+  uint32_t p = 1;
+  while (p < end && bytes[p] != 0) ++p;
+  const uint32_t name_length = p - 1;
+  // The name's zero byte must lie before the end mark.
+  if (p >= end || name_length == 0 || name_length >= uint32_t(fs_name_size)) return 0;
+  for (uint32_t i = 0; i < name_length; ++i) out[i] = char(bytes[1 + i]);
+  out[name_length] = 0;
+  return int(name_length);
+}
+
 int fs_make_header(uint8_t* buffer, const char* name, const char* description,
                    const char* category, const char* version) {
   const char* texts[4] = {name ? name : "", description ? description : "", category ? category : "",
@@ -588,6 +606,23 @@ int fs_create(uint32_t size) {
   w.last_erased = -1;
   w.block_erased = w.data_ready = w.more_to_flush = w.file_complete = false;
   w.create_requested = true;
+  return fs_ok;
+}
+
+int fs_abandon() {
+  if (w.state != 7 || w.file_complete) return fs_not_waiting;
+  // The new directory was only being built in the other directory block and
+  // the current one never named the file: giving it back its blocks is all.
+  fs_header.free_blocks = uint16_t(fs_header.free_blocks + blocks_of(w.op_length));
+  // The directory copy counted the new entry already.
+  if (w.op_mode == 1 && fs_header.file_count > 0) fs_header.file_count -= 1;
+  w.op_length = 0;
+  reset_buffer(w.buffer[0], 0);
+  reset_buffer(w.buffer[1], 0);
+  w.announced = w.expected = 0;
+  w.block_erased = w.data_ready = w.more_to_flush = w.file_complete = false;
+  w.create_requested = false;
+  w.state = 3;
   return fs_ok;
 }
 

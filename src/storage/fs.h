@@ -65,11 +65,20 @@ struct fs_text_reader {
 // order, as every stored-file list shows them: the directory indexes of the
 // first `max` go into `indexes`; returns how many there are in all.
 int fs_find_category(const char* category, int16_t* indexes, int max);
+// The name a file's bytes carry in their header: 0x02, then the name of 1
+// to 31 characters and its zero byte, the other fields, and the 0x03 end
+// mark within the first 256 bytes. Copies the name into out (32 bytes) and
+// returns its length; 0 (out empty) when the bytes carry no such header.
+int fs_header_name(const uint8_t* bytes, uint32_t length, char* out);
 int fs_make_header(uint8_t* buffer, const char* name, const char* description,
                    const char* category, const char* version);
 int fs_create(uint32_t size);
 int fs_append(const void* data, uint32_t count);
 int fs_delete(int index);
+// Gives up a created file that is still waiting for its data: nothing of it
+// becomes part of the store (the directory never names it) and its blocks
+// are free again. fs_not_waiting when no file is waiting.
+int fs_abandon();
 
 // Watches the pieces handed to fs_append (tests): called with each piece's
 // length before anything is taken; a non-zero result is returned by

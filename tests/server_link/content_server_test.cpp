@@ -8,6 +8,7 @@
 #include <random>
 
 #include "server_link/link_fixture.h"
+#include "platform/system.h"
 #include "support/content_server_process.h"
 
 namespace fs = std::filesystem;
@@ -173,10 +174,29 @@ TEST_F(content_server_test, AMegabyteArrivesWholeOverABadNetwork) {
   }
 }
 
+// Every reply comes later than the repetition of its request: the ticks run
+// at about a millisecond each, the server answers 300 ms late, so each
+// request is sent again (after 101 ticks) before its reply arrives, and each
+// reply arrives twice, the second copy while the next request is out. The
+// file must still arrive byte for byte, and the late copies must not be
+// taken for the replies to later requests.
 TEST_F(content_server_test, LateRepliesStillComplete) {
-  start({"--root", demo_catalogue_path(), "--delay", "25"});
-  download("Flashing Beacon");
-  EXPECT_EQ(stored("Flashing Beacon"), read_file(fs::path(demo_catalogue_path()) / "Light Effects/Flashing Beacon.rsc"));
+  temp_folder root;
+  const byte_vector beacon = store_bytes("Flashing Beacon", pattern(1500, 31), "Light Effect");
+  root.put("Light Effects/Flashing Beacon.rsc", beacon);
+  start({"--root", root.path().string(), "--delay", "300", "--verbose"});
+  uint16_t r = server_download(1, "Flashing Beacon");
+  int ticks = 0, repeated = 0;
+  while (r != server_step_done && r != server_step_failed && ticks < 20000) {
+    plat_sleep_ms(1);
+    r = server_download(0, "Flashing Beacon");
+    h.tick();
+    ++ticks;
+    if (awaiting_reply && retries_left < server_retries) ++repeated;
+  }
+  ASSERT_EQ(r, server_step_done) << server.log();
+  EXPECT_GT(repeated, 0) << "no request was repeated before its reply came";
+  EXPECT_EQ(stored("Flashing Beacon"), beacon);
 }
 
 // A file put into the folder is served (and listed) at the next request.

@@ -147,15 +147,14 @@ TEST_F(server_link_test, AFileTheStoreHasNoRoomForFailsAndKeepsTheOlderCopy) {
   EXPECT_EQ(server_download(0, "Horn"), server_step_failed);
 }
 
-// A stored file without a name to look for (no header, or a name longer
-// than a name can be) deletes nothing.
-TEST_F(server_link_test, AFileWithoutAUsableNameDeletesNothing) {
-  // A file with an empty name is what a nameless lookup would find.
-  ASSERT_EQ(fs_write_file("", "", "Sound", "1.00", "nameless", 8), fs_ok);
-  ASSERT_EQ(fs_write_file("Keep", "", "Sound", "1.00", "keep", 4), fs_ok);
-  const byte_vector keep = stored("Keep");
-  const byte_vector nameless = stored("");
-  ASSERT_FALSE(nameless.empty());
+// A server answers only for the file asked for: bytes without a valid
+// header, or whose header names another file, are refused whole; nothing is
+// stored, and the older copy of every file stays.
+TEST_F(server_link_test, ADownloadedFileMustCarryTheNameAskedFor) {
+  ASSERT_EQ(fs_write_file("QA MainPage", "", "Layout", "1.00", pattern(5000, 12).data(), 5000), fs_ok);
+  ASSERT_EQ(fs_write_file("Internet Connection Test", "", "Test", "1.00", "ok", 2), fs_ok);
+  const byte_vector layout = stored("QA MainPage");
+  const byte_vector older = stored("Internet Connection Test");
   byte_vector raw = pattern(600, 9);
   raw[0] = 0x55;
   byte_vector long_name = pattern(600, 10);
@@ -167,19 +166,92 @@ TEST_F(server_link_test, AFileWithoutAUsableNameDeletesNothing) {
   long_name[44] = 0;
   long_name[45] = 0;
   long_name[46] = 0x03;
-  int n = 0;
-  for (const byte_vector& bytes : {raw, long_name}) {
-    const std::string name = "Odd " + std::to_string(n++);
-    server.put(name, bytes);
+  byte_vector no_end = store_bytes("Internet Connection Test", {});
+  no_end.back() = 0;  // the 0x03 end mark gone
+  struct row {
+    const char* what;
+    byte_vector bytes;
+  } rows[] = {
+      {"another file's name", store_bytes("QA MainPage", pattern(20, 11))},
+      {"no header", raw},
+      {"a name longer than a name can be", long_name},
+      {"a header without its end mark", no_end},
+      {"an empty name", store_bytes("", pattern(20, 13))},
+      {"the name asked for, cut short", store_bytes("Internet Connection", pattern(20, 14))},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    server.put("Internet Connection Test", r.bytes);
     const uint16_t files = fs_header.file_count;
-    ASSERT_EQ(run_operation(h, server_download, name.c_str(), 20000).result, server_step_done);
-    EXPECT_EQ(fs_header.file_count, files + 1);
-    EXPECT_EQ(stored("Keep"), keep);
-    EXPECT_EQ(stored(""), nameless);
-    byte_vector last(fs_length(files));
-    fs_read(files, 0, last.data(), uint32_t(last.size()));
-    EXPECT_EQ(last, bytes);
+    const uint16_t free_blocks = fs_header.free_blocks;
+    EXPECT_EQ(run_operation(h, server_download, "Internet Connection Test", 20000).result, server_step_failed);
+    EXPECT_EQ(fs_header.file_count, files);
+    EXPECT_EQ(fs_header.free_blocks, free_blocks);
+    EXPECT_EQ(stored("QA MainPage"), layout);
+    EXPECT_EQ(stored("Internet Connection Test"), older);
+    EXPECT_LT(fs_find(""), 0);
   }
+  // The right file is taken, and replaces the older copy.
+  const byte_vector right = store_bytes("Internet Connection Test", pattern(30, 15), "Test");
+  server.put("Internet Connection Test", right);
+  EXPECT_EQ(run_operation(h, server_download, "Internet Connection Test", 20000).result, server_step_done);
+  EXPECT_EQ(stored("Internet Connection Test"), right);
+  EXPECT_EQ(stored("QA MainPage"), layout);
+}
+
+// A name travels with at most 31 characters, and the server echoes those:
+// a download of a longer name asks for, matches and stores the 31, like any
+// other, instead of waiting for ever.
+TEST_F(server_link_test, NamesLongerThan31TravelCut) {
+  const std::string asked = "TW Narrow Gauge Quarry Locomotive";  // 33 characters
+  const std::string cut = asked.substr(0, 31);
+  const byte_vector bytes = store_bytes(cut, pattern(700, 16), "List");
+  server.put(cut, bytes);
+  for (step_fn op : {server_file_info, server_download}) {
+    const op_run run = run_operation(h, op, asked.c_str(), 3000);
+    EXPECT_EQ(run.result, server_step_done);
+    EXPECT_LT(run.ticks, 101) << "answered at once, not repeated";
+  }
+  EXPECT_EQ(stored(cut), bytes);
+  for (const seen_request& r : server.requests()) EXPECT_EQ(r.name, cut);
+}
+
+// The name is the one the operation was started with, whatever name later
+// steps pass: the file asked for is stored whole, no other is asked for.
+TEST_F(server_link_test, AStartedDownloadKeepsItsName) {
+  const byte_vector first = store_bytes("TW Projects List", pattern(1500, 17), "List");
+  const byte_vector second = store_bytes("TW Light Effects List", pattern(1500, 18), "List");
+  server.put("TW Projects List", first);
+  server.put("TW Light Effects List", second);
+  uint16_t r = server_download(1, "TW Projects List");
+  int ticks = 0;
+  while (r != server_step_done && r != server_step_failed && ticks < 5000) {
+    if (awaiting_reply) server_link_wait(10000);
+    r = server_download(0, ticks < 2 ? "TW Projects List" : "TW Light Effects List");
+    h.tick();
+    ++ticks;
+  }
+  EXPECT_EQ(r, server_step_done);
+  EXPECT_EQ(stored("TW Projects List"), first);
+  EXPECT_LT(fs_find("TW Light Effects List"), 0);
+  for (const seen_request& q : server.requests()) EXPECT_EQ(q.name, "TW Projects List");
+}
+
+// An operation whose reply the link took but that could not use it (here a
+// reply that names no file at all) must not wait without its repetitions:
+// it ends as failed or repeats, never stays pending with nothing out.
+TEST_F(server_link_test, NoOperationWaitsWithNothingOutstanding) {
+  server.put("Target", store_bytes("Target", pattern(100, 19)));
+  const uint16_t r = server_download(1, "Target");
+  EXPECT_EQ(r, 0);
+  // The request is lost and the link given up on it by hand.
+  awaiting_reply = 0;
+  reply_ready = 0;
+  EXPECT_EQ(server_download(0, "Target"), server_step_failed);
+  EXPECT_EQ(server_file_info(1, "Target"), 0);
+  awaiting_reply = 0;
+  reply_ready = 0;
+  EXPECT_EQ(server_file_info(0, "Target"), server_step_failed);
 }
 
 // Replies that do not answer the request are left alone: the request is
@@ -187,8 +259,10 @@ TEST_F(server_link_test, AFileWithoutAUsableNameDeletesNothing) {
 TEST_F(server_link_test, RepliesThatDoNotFitAreIgnoredAndTheRequestRepeated) {
   const byte_vector bytes = store_bytes("Target", pattern(1000, 10));
   server.put("Target", bytes);
+  // Another machine: an address of the loopback range other than the
+  // server's.
   plat_udp* stranger = plat_udp_create();
-  ASSERT_TRUE(stranger && plat_udp_bind(stranger, "127.0.0.1", 0));
+  ASSERT_TRUE(stranger && plat_udp_bind(stranger, "127.0.0.2", 0));
   const uint16_t assistant = server_link_local_port();
 
   using spoil = std::function<std::vector<byte_vector>(const seen_request&, const byte_vector&)>;
@@ -250,7 +324,7 @@ TEST_F(server_link_test, RepliesThatDoNotFitAreIgnoredAndTheRequestRepeated) {
          d.insert(d.end(), 10, 0x55);
          return std::vector<byte_vector>{d};
        }},
-      {"a reply from another port", server_cmd_chunk,
+      {"a reply from another address", server_cmd_chunk,
        [&](const seen_request&, const byte_vector& good) {
          byte_vector d = good;
          for (size_t i = 6; i + 4 < d.size(); ++i) d[i] = 0x11;
@@ -288,6 +362,26 @@ TEST_F(server_link_test, RepliesThatDoNotFitAreIgnoredAndTheRequestRepeated) {
     server.set_script(nullptr);
   }
   plat_udp_close(stranger);
+}
+
+// The server may answer from another port of its address: the reply is
+// taken as it is, without a repetition.
+TEST_F(server_link_test, RepliesFromAnotherPortOfTheServerAreTaken) {
+  const byte_vector bytes = store_bytes("Ported", pattern(1000, 20));
+  server.put("Ported", bytes);
+  plat_udp* other_port = plat_udp_create();
+  ASSERT_TRUE(other_port && plat_udp_bind(other_port, "127.0.0.1", 0));
+  const uint16_t assistant = server_link_local_port();
+  server.set_script([&](const seen_request&, int, const byte_vector& good) {
+    plat_udp_send(other_port, "127.0.0.1", assistant, good.data(), good.size());
+    return std::vector<byte_vector>{};
+  });
+  const op_run run = run_operation(h, server_download, "Ported", 5000);
+  EXPECT_EQ(run.result, server_step_done);
+  EXPECT_LT(run.ticks, 101);
+  EXPECT_EQ(stored("Ported"), bytes);
+  server.set_script(nullptr);
+  plat_udp_close(other_port);
 }
 
 TEST_F(server_link_test, TheSequenceNumberWrapsFrom65535To0) {

@@ -169,11 +169,14 @@ bool catalogue::scan() {
     std::vector<std::string> names;
     for (const fs::path& c : entries(root_ / folder, true)) {
       const std::string category = c.filename().string();
-      const std::string list = "TW " + category;
-      if (list.size() > size_t(catalogue_name_max)) {
-        warnings_.push_back(std::string(folder) + "/" + category + ": a category name has at most 28 characters");
+      // A name travels with at most 31 characters: the list of a category
+      // of 29 to 31 is asked for, and served, under "TW " and its first 28.
+      std::string list = "TW " + category;
+      if (category.size() > size_t(catalogue_name_max)) {
+        warnings_.push_back(std::string(folder) + "/" + category + ": a category name has at most 31 characters");
         continue;
       }
+      if (list.size() > size_t(catalogue_name_max)) list.resize(catalogue_name_max);
       names.push_back(category);
       add_built(list, "List", names_in(c));
     }
