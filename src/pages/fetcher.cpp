@@ -26,6 +26,15 @@ constexpr uint16_t count_text_size = 33;
 constexpr uint16_t revision_text_size = 6;    // five characters
 constexpr uint16_t revision_compare = 6;
 
+// The list file being downloaded, fixed when its download starts: the list
+// buttons rewrite list_file_name meanwhile.
+char fetch_list_name[fs_name_size] = {};
+
+// Whether the list file downloaded is still the one the page wants shown.
+bool list_still_wanted() {
+  return list_source == 1 && text_compare(fetch_list_name, list_file_name, fs_name_size) == 0;
+}
+
 void restart_watch_timer() {
   main_page_timer.period_ms = watch_period_ms;
   main_page_timer.elapsed_ms = 0;
@@ -183,7 +192,8 @@ void fetcher_requests() {
   if (fetch_state != fetch_state_idle) return;
   if (fetch_requests & fetch_list_file) {
     fetch_requests = uint16_t(fetch_requests & ~fetch_list_file);
-    fetcher_link.download(1, list_file_name);
+    text_copy(list_file_name, fetch_list_name, sizeof fetch_list_name);
+    fetcher_link.download(1, fetch_list_name);
     fetch_state = fetch_state_list_file;
   } else if (fetch_requests & fetch_transfer_files) {
     fetch_requests = uint16_t(fetch_requests & ~fetch_transfer_files);
@@ -208,13 +218,20 @@ void fetcher_step() {
       break;
     }
     case fetch_state_list_file: {
-      const uint16_t r = fetcher_link.download(0, list_file_name);
+      const uint16_t r = fetcher_link.download(0, fetch_list_name);
+      // A list the user has left meanwhile is neither shown nor reported:
+      // the one now wanted is asked for next.
       if (r == step_failed) {
-        show_read_error(list_file_name);
+        if (list_still_wanted())
+          show_read_error(fetch_list_name);
+        else
+          fetch_state = fetch_state_idle;
       } else if (r == step_done) {
-        fill_list_from_file();
-        list_scroll = 0;
-        draw_list();
+        if (list_still_wanted()) {
+          fill_list_from_file();
+          list_scroll = 0;
+          draw_list();
+        }
         fetch_state = fetch_state_list_shown;
       }
       break;
@@ -263,27 +280,32 @@ void read_update_list() {
     }
     read_block_names(reader, false);
   }
-  if (taken < 0) {
+  // A block that names no file is no update either.
+  if (taken <= 0) {
+    clear_selection();
     fetcher_idle();
-    show_info_page(revision_not_found_text);
+    show_info_page(taken < 0 ? revision_not_found_text : revision_empty_text);
     return;
   }
-  for (int n = 1; n < taken && n < selection_size; ++n) {
+  for (int n = 1; n < selection_size; ++n) {
     selection_entry& e = selection[n];
+    e.progress = 0;
+    e.progress_shown = 0;
+    if (n >= taken) {
+      // A line an earlier, larger update set.
+      e.active = 0;
+      e.name[0] = 0;
+      continue;
+    }
     char number[8];
     int_to_text(n, number);
     text_copy("File ", e.name, sizeof e.name);
     text_append(number, e.name);
     e.active = 1;
-    e.progress = 0;
   }
   selection_count = uint8_t(taken);
   draw_selection(0);
   info_index = 0;
-  if (taken == 0) {
-    start_downloads();
-    return;
-  }
   fetcher_link.file_info(1, record_name(0));
   fetch_state = fetch_state_file_info;
 }
@@ -307,5 +329,6 @@ void fetcher_reset() {
   download_index = 0;
   transfer_was_active = 0;
   transfer_grace = 0;
+  fetch_list_name[0] = 0;
   fetcher_link = fetcher_link_ops{server_file_info, server_download};
 }

@@ -30,6 +30,7 @@ constexpr const char* connect_error_text = "Error - Could Not Connect to TW Serv
 constexpr const char* read_error_text = "Error - Could Not Read File from TW Server: ";
 constexpr const char* not_on_assistant_text = "File not on Assistant: ";
 constexpr const char* revision_not_found_text = "Error - Update from Revision not found.";
+constexpr const char* revision_empty_text = "Error - Update from Revision holds no files.";
 constexpr const char* revision_changed_text =
     "Revison of File being loaded changed - Please start load again.";
 constexpr const char* end_of_names_text = "End Of File Names";

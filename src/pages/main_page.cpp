@@ -3,6 +3,7 @@
 #include "app/pages.h"
 #include "app/shell.h"
 #include "base/input.h"
+#include "base/settings.h"
 #include "base/text.h"
 #include "controller_link/link.h"
 #include "controller_link/transfer.h"
@@ -29,6 +30,10 @@ field_rec* main_fields[main_field_count];
 bool main_page_ready = false;
 
 namespace {
+
+bool sim_port_told = false;
+constexpr const char* sim_port_text_start = "Error - Simulator port ";
+constexpr const char* sim_port_text_end = " is in use by another program.";
 
 constexpr uint16_t row_left_text = 46;
 constexpr uint16_t row_left_button = 306;
@@ -179,6 +184,24 @@ void list_projects_from_store() {
   list_count = uint8_t(count);
 }
 
+// A name as a line shows it: cut where it would run past the line's text
+// field into its button (or past the panel's edge).
+void draw_line_text(const field_rec& field, const char* name) {
+  char shown[list_name_size];
+  text_copy(name, shown, sizeof shown);
+  for (int n = text_length(shown); n > 0 && gfx_text_width(field.font, shown) > int(field.width); --n)
+    shown[n - 1] = 0;
+  widget_draw_field(&field, shown);
+}
+
+// Until a server list has arrived, the panel shows no rows: the rows shown
+// always belong to the list whose button is lit.
+void empty_list() {
+  list_count = 0;
+  list_scroll = 0;
+  draw_list();
+}
+
 void clear_and_show_selection() {
   clear_selection();
   draw_selection(1);
@@ -201,7 +224,7 @@ void click_server_list(int button) {
   text_copy(file, list_file_name, list_file_name_size);
   list_kind = kind;
   list_source = 1;
-  show_list_buttons();
+  empty_list();
   fetch_requests |= fetch_list_file;
 }
 
@@ -241,7 +264,11 @@ void click_row(const list_row& row) {
   select_mode = 1;
   text_copy("TW ", list_file_name, list_file_name_size);
   text_append(row.text, list_file_name);
+  // A name travels and is stored with at most 31 characters: a long
+  // category's list is asked for and found under the name cut there.
+  list_file_name[fs_name_size - 1] = 0;
   list_kind = list_kind == list_picture_categories ? list_server_pictures : list_server_sounds;
+  empty_list();
   fetch_requests |= fetch_list_file;
 }
 
@@ -328,7 +355,7 @@ void draw_list() {
       row.active = 1;
       row.button.picture = select_mode == 0 ? row_picture_open : row_picture_select;
       widget_draw_button(&row.button);
-      widget_draw_field(&row.field, row.text);
+      draw_line_text(row.field, row.text);
     } else {
       row.active = 0;
     }
@@ -346,7 +373,7 @@ void draw_selection(int with_buttons) {
     const selection_entry& e = selection[i];
     if (!e.active) continue;
     if (with_buttons) widget_draw_button(&e.button);
-    widget_draw_field(&e.field, e.name);
+    draw_line_text(e.field, e.name);
   }
 }
 
@@ -423,6 +450,22 @@ void main_page_click() {
 }
 
 void main_page_tick() {
+  // Told once per run: a simulator seen while its port is held by another
+  // program is never answered.
+  if (!sim_port_told && sim_link_port_taken() && link_transport == link_transport_sim &&
+      link_connected > 0) {
+    sim_port_told = true;
+    char text[info_message_size];
+    char number[8];
+    text_copy(sim_port_text_start, text, sizeof text);
+    int_to_text(settings.sim_in_port, number);
+    text_append(number, text);
+    text_append(sim_port_text_end, text);
+    info_show(text);
+    info_return_page = page_main;
+    current_page = page_information;
+    return;
+  }
   transfer_watch();
   fetcher_requests();
   if (int32_t(server_reachable) != server_shown) {
@@ -467,6 +510,7 @@ void main_page_reset() {
   list_file_name[0] = 0;
   for (list_row& r : main_list_rows) r = list_row{};
   selection_ready = false;
+  sim_port_told = false;
   server_shown = 2;
   link_shown = -1;
   for (auto& b : main_buttons) b = nullptr;

@@ -79,7 +79,8 @@ TEST_F(fetcher_test, failures_show_their_message_and_return_to_the_main_page) {
   EXPECT_EQ(fetch_state, fetch_state_idle);
   EXPECT_EQ(fetch_requests, 0);
 
-  // A long category name is cut to 33 characters in the message.
+  // A long category's list is asked for under the name as it travels, "TW "
+  // and the first 28 characters, and the message names what was asked for.
   current_page = page_main;
   h->tick();
   const std::string category(31, 'K');
@@ -87,7 +88,7 @@ TEST_F(fetcher_test, failures_show_their_message_and_return_to_the_main_page) {
   click_row(0);
   ASSERT_TRUE(tick_until([&] { return h->page() == page_information; }));
   EXPECT_EQ(std::string(info_message),
-            "Error - Could Not Read File from TW Server: TW " + std::string(30, 'K'));
+            "Error - Could Not Read File from TW Server: TW " + std::string(28, 'K'));
 }
 
 TEST_F(fetcher_test, a_server_transfer_asks_for_every_file_then_downloads_them_in_turn) {

@@ -346,10 +346,17 @@ TEST_F(main_page_test, setup_and_exit) {
   EXPECT_EQ(list_kind, list_nothing);
   EXPECT_EQ(selected(), std::vector<std::string>{"Sunset"});
   EXPECT_TRUE(h->find_text("Sunset"));
-  // A right press acts like a left one; a release alone does nothing.
-  h->release();
-  h->tick();
-  EXPECT_FALSE(app_ended());
+  // A right press acts like a left one; a release alone does nothing, over
+  // Setup or over Exit.
+  for (int b : {main_setup_button, main_exit_button}) {
+    const button_rec& r = *main_buttons[b];
+    h->move(r.x + r.width / 2, r.y + r.height / 2);
+    h->tick();
+    h->release();
+    h->tick(2);
+    EXPECT_EQ(h->page(), uint32_t(page_main)) << b;
+    EXPECT_FALSE(app_ended()) << b;
+  }
   click_button(main_exit_button);
   EXPECT_TRUE(app_ended());
 }
