@@ -43,6 +43,7 @@ std::atomic<uint32_t> own_address{0};
 std::atomic<uint32_t> sim_host_address{0};
 int32_t sim_process_id = 0;
 bool sim_started = false;  // the link is started once per run, even if it failed
+bool sim_port_taken = false;  // its receive port was held by another program
 
 plat_hid* hid_device = nullptr;
 int hid_input_length = 0;
@@ -195,7 +196,10 @@ bool sim_link_start() {
     close_sim_sockets();
     return false;
   }
-  if (!plat_udp_bind(sim_receive_socket, nullptr, settings.sim_in_port)) return false;
+  if (!plat_udp_bind(sim_receive_socket, nullptr, settings.sim_in_port)) {
+    sim_port_taken = true;
+    return false;
+  }
   return plat_udp_start_receiver(sim_receive_socket, receive_buffer, receive_thunk, nullptr);
 }
 
@@ -213,6 +217,8 @@ void sim_receive_datagram(const uint8_t* data, size_t length, size_t full_length
 }
 
 uint16_t sim_link_port() { return plat_udp_local_port(sim_receive_socket); }
+
+bool sim_link_port_taken() { return sim_port_taken; }
 
 bool sim_send(int length) {
   if (length < 0 || length > sim_max_packet) return false;
@@ -278,6 +284,7 @@ void link_poll() {
     default:
       break;
   }
+  controller_write_watch(10);
 }
 
 void link_send(int length) {
@@ -324,6 +331,7 @@ void link_reset() {
   sim_host_address.store(0);
   sim_process_id = 0;
   sim_started = false;
+  sim_port_taken = false;
   hid_input_length = 0;
   hid_output_length = 0;
 }

@@ -65,6 +65,10 @@ bool sim_send(int length);
 void sim_receive_datagram(const uint8_t* data, size_t length, size_t full_length, uint32_t from_address);
 // The port the simulator link receives on (0 when it is not open).
 uint16_t sim_link_port();
+// Whether the simulator link could not have its receive port (another
+// program holds it): a simulator then counts as connected but is never
+// heard.
+bool sim_link_port_taken();
 // Called with every packet link_send sends (checksum included), before it
 // is framed; tests watch the replies through it.
 extern void (*link_send_tap)(const uint8_t* packet, int length);

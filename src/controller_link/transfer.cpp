@@ -41,6 +41,36 @@ enum : uint8_t {
 };
 
 constexpr uint8_t list_kind_product_programs = 11;
+
+// A file the controller is writing (22 done, its 23s still coming): while it
+// waits for its data, the store takes no other change. It is given up when
+// the controller goes, when it starts another file, or when no piece has
+// come for this long.
+constexpr uint32_t create_silence_limit_ms = 10000;
+bool create_pending = false;
+bool create_while_connected = false;
+uint32_t create_silent_ms = 0;
+
+void abandon_create() {
+  if (!create_pending) return;
+  create_pending = false;
+  if (fs_state() == 7) fs_abandon();
+}
+
+// A controller's finished file must carry a header with a name, or no page
+// could ever show or delete it: such bytes are not kept.
+void check_written_file() {
+  const int last = int(fs_header.file_count) - 1;
+  if (last < 0) return;
+  uint8_t head[fs_max_header];
+  const uint32_t length = fs_length(last);
+  const uint32_t n = length < uint32_t(sizeof head) ? length : uint32_t(sizeof head);
+  fs_read(last, 0, head, n);
+  char name[fs_name_size];
+  if (fs_header_name(head, n, name) > 0) return;
+  fs_delete(last);
+  fs_run();
+}
 constexpr int max_read = 253;  // [0x01], the bytes and the checksum fill 255
 
 uint8_t sum_of(const uint8_t* bytes, int count) {
@@ -135,8 +165,18 @@ void read_bytes(const uint8_t* c, int n) {
 
 void create_file(const uint8_t* c, int n) {
   if (n < 5) return reply_fail();
-  const int r = fs_create(le32(c + 1));
+  // A new file ends the one the controller left unfinished.
+  abandon_create();
+  const uint32_t size = le32(c + 1);
+  const int r = fs_create(size);
   fs_run();
+  if (r == fs_ok && fs_state() == 7) {
+    create_pending = true;
+    create_while_connected = link_connected > 0;
+    create_silent_ms = 0;
+  } else if (r == fs_ok) {
+    check_written_file();
+  }
   reply_byte(r == fs_ok ? 0x01 : 0x00);
 }
 
@@ -148,6 +188,13 @@ void append_bytes(const uint8_t* c, int n) {
   // a short file from the file itself.
   fs_append(c + 2, count);
   fs_run();
+  if (create_pending) {
+    create_silent_ms = 0;
+    if (fs_state() != 7) {
+      create_pending = false;
+      check_written_file();
+    }
+  }
   reply_ok();
 }
 
@@ -208,6 +255,15 @@ void summary() {
   link_send(8);
 }
 }  // namespace
+
+void controller_write_watch(uint32_t elapsed_ms) {
+  if (!create_pending) return;
+  create_silent_ms += elapsed_ms;
+  const bool gone = create_while_connected && link_connected <= 0;
+  if (gone || create_silent_ms >= create_silence_limit_ms) abandon_create();
+}
+
+bool controller_write_pending() { return create_pending; }
 
 int AddCheckSum(int n) {
   if (n < 0 || n + 1 >= int(sizeof tx_packet)) {
@@ -317,4 +373,7 @@ void transfer_reset() {
   transfer_active = 0;
   packet_count = 0;
   controller_revision[0] = 0;
+  create_pending = false;
+  create_while_connected = false;
+  create_silent_ms = 0;
 }

@@ -71,5 +71,12 @@ bool checksum_ok(const uint8_t* packet, int length);
 extern uint32_t (*handler_current_page)();
 constexpr uint32_t handler_main_page = 1;
 
+// Every tick, from the connection manager: a file the controller began
+// writing (22) is given up, with what was written of it, when the controller
+// link has dropped since, or when no piece (23) has come for 10 seconds.
+void controller_write_watch(uint32_t elapsed_ms);
+// Whether a controller's file waits for its pieces.
+bool controller_write_pending();
+
 // Everything back to its start value (start-up of the core and tests).
 void transfer_reset();

@@ -48,3 +48,12 @@ void plat_hid_close(plat_hid* device);
 
 // The system's backend (hidapi).
 extern const plat_hid_backend plat_hid_system_backend;
+
+// The longest a HID write or read waits, whatever time-out it is given.
+constexpr int plat_hid_wait_limit_ms = 2000;
+// How the system's backend writes a report: to the device node opened
+// without blocking, waiting at most timeout_ms (never more than 2000 ms) for
+// the device to take it. Answers the bytes written, 0 when it was not taken
+// in time, -1 on an error. Open to tests, which hand it a descriptor of
+// their own.
+int plat_hid_write_descriptor(int descriptor, const uint8_t* report, int length, int timeout_ms);

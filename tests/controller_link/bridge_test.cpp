@@ -40,6 +40,56 @@ TEST_F(bridge_test, the_library_is_loaded_and_its_entry_points_found) {
   EXPECT_EQ(bridge.take_log(), "") << "FT_OpenEx and FT_Close are never called";
 }
 
+// A whole session with the bridge, logged from the load to the last write:
+// connecting, reading, unplugging, plugging in again and writing never
+// opens a bridge by its serial number (FT_OpenEx) nor closes one (FT_Close).
+TEST_F(bridge_test, a_whole_session_polls_writes_and_never_opens_by_serial_nor_closes) {
+  std::string log = bridge.take_log();
+  load();
+  poll(52);
+  ASSERT_EQ(link_connected, 1);
+  const bytes ping_frame = cat({{0x03, 0x00}, packet({0x11})});
+  bridge.send(ping_frame.data(), int(ping_frame.size()));
+  EXPECT_EQ(ftdi_usb.Poll(), int(ping_frame.size())) << "the frame's count plus its count byte";
+  log += " " + bridge.take_log();
+
+  // Unplugged: nothing is read, the bridge counts as closed.
+  bridge.set_devices(0);
+  bridge.send(ping_frame.data(), int(ping_frame.size()));
+  EXPECT_EQ(ftdi_usb.Poll(), 0);
+  EXPECT_EQ(ftdi_usb.open, 0u);
+  EXPECT_EQ(ftdi_usb.device_count, 0);
+  log += " " + bridge.take_log();
+
+  // Plugged in again: the next poll opens it anew (which purges what had
+  // queued), and frames are read again.
+  bridge.set_devices(1);
+  EXPECT_EQ(ftdi_usb.Poll(), 0);
+  EXPECT_EQ(ftdi_usb.open, 1u);
+  const std::string reopened = bridge.take_log();
+  EXPECT_NE(reopened.find("FT_Open(0) FT_ResetDevice FT_Purge(2) FT_Purge(1)"), std::string::npos) << reopened;
+  log += " " + reopened;
+  bridge.send(ping_frame.data(), int(ping_frame.size()));
+  EXPECT_EQ(ftdi_usb.Poll(), int(ping_frame.size()));
+
+  // Writes go out whole; a failing or short one answers 0.
+  uint8_t drop[512];
+  bridge.take_written(drop, sizeof drop);
+  const uint8_t frame[] = {0x03, 0x01, 0x02, 0x03};
+  EXPECT_EQ(ftdi_usb.Write(frame, 4), 1);
+  uint8_t written[16] = {};
+  EXPECT_EQ(bridge.take_written(written, sizeof written), 4);
+  EXPECT_EQ(bytes(written, written + 4), bytes(frame, frame + 4));
+  bridge.fail("FT_Write", 1);
+  EXPECT_EQ(ftdi_usb.Write(frame, 4), 0);
+  EXPECT_EQ(ftdi_usb.Write(nullptr, 4), 0);
+  log += " " + bridge.take_log();
+
+  EXPECT_NE(log.find("FT_Open(0)"), std::string::npos) << "the log covers the session: " << log;
+  EXPECT_EQ(log.find("FT_OpenEx"), std::string::npos) << log;
+  EXPECT_EQ(log.find("FT_Close"), std::string::npos) << log;
+}
+
 TEST_F(bridge_test, a_library_that_cannot_be_loaded_is_passed_over_in_silence) {
   use_library("/nonexistent/libftd2xx.so");
   ftdi_usb.LoadDriver();

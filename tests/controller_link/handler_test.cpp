@@ -251,8 +251,6 @@ TEST_F(handler_test, a_controller_writes_a_file_beside_an_older_one_of_the_same_
   const bytes older = stored_file("Red Wagon~");
   const bytes file = file_with_header("Red Wagon~", pattern(700, 9));
   EXPECT_EQ(ask(packet(cat({{0x16}, le32_bytes(uint32_t(file.size()))}))), bytes({0x01, 0x01}));
-  // A second file cannot be started while the first still waits for bytes.
-  EXPECT_EQ(ask(packet(cat({{0x16}, le32_bytes(10)}))), bytes({0x00, 0x00}));
   for (size_t at = 0; at < file.size(); at += 249) {
     const size_t n = std::min<size_t>(249, file.size() - at);
     const bytes piece(file.begin() + long(at), file.begin() + long(at + n));

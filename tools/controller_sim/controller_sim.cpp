@@ -121,46 +121,89 @@ class controller {
 
   // Sends one request (its checksum is added) and waits for a reply that
   // `fits` accepts. Requests that may be repeated are sent again after each
-  // silent half second, until the time-out; the others are sent once.
+  // silent wait, until the time-out; the others are sent once.
+  //
+  // A reply carries nothing that names its request, so a request sent more
+  // than once may be answered more than once, and a late answer would be
+  // taken for the reply to the next request. After an exchange that needed a
+  // repetition, every reply still on its way is waited for and thrown away
+  // and the request is asked again; only a reply to a request sent once is
+  // taken. The wait before a repetition doubles each time this happens, so
+  // an assistant that is always slow is still understood.
   bool exchange(std::vector<uint8_t> request, std::vector<uint8_t>& reply, bool repeatable,
                 bool (*fits)(const std::vector<uint8_t>&, const std::vector<uint8_t>&)) {
     request.push_back(sum_of(request, request.size()));
     std::vector<uint8_t> datagram(datagram_tag_size);
     put_le32(datagram.data(), datagram_tag_simulator);
     datagram.insert(datagram.end(), request.begin(), request.end());
-    {
-      // Replies to earlier repetitions are of no use any more.
-      std::lock_guard<std::mutex> g(box_.lock);
-      box_.replies.clear();
-    }
     const auto start = std::chrono::steady_clock::now();
-    while (seconds_since(start) < timeout_s_) {
-      if (!plat_udp_send(socket_, host_.c_str(), assistant_port_, datagram.data(), datagram.size())) {
-        std::fprintf(stderr, "controller_sim: cannot send to %s:%u\n", host_.c_str(), assistant_port_);
-        return false;
+    for (;;) {
+      {
+        std::lock_guard<std::mutex> g(box_.lock);
+        box_.replies.clear();
       }
-      const double wait = repeatable ? 0.5 : timeout_s_;
-      const auto sent = std::chrono::steady_clock::now();
-      std::unique_lock<std::mutex> g(box_.lock);
-      while (seconds_since(sent) < wait && seconds_since(start) < timeout_s_) {
-        box_.arrived.wait_for(g, std::chrono::milliseconds(50), [&] { return !box_.replies.empty(); });
-        while (!box_.replies.empty()) {
-          std::vector<uint8_t> r = std::move(box_.replies.front());
-          box_.replies.pop_front();
-          // The last byte is the sum of the others.
-          if (r.empty() || r.back() != sum_of(r, r.size() - 1)) continue;
-          r.pop_back();
-          if (!fits(request, r)) continue;
-          reply = std::move(r);
-          return true;
+      int sent = 0;
+      bool got = false;
+      while (!got && seconds_since(start) < timeout_s_) {
+        if (!plat_udp_send(socket_, host_.c_str(), assistant_port_, datagram.data(), datagram.size())) {
+          std::fprintf(stderr, "controller_sim: cannot send to %s:%u\n", host_.c_str(), assistant_port_);
+          return false;
         }
+        ++sent;
+        got = wait_reply(request, reply, fits, repeatable ? repeat_wait_s_ : timeout_s_, start);
+        if (!repeatable) break;
       }
-      if (!repeatable) break;
+      if (!got) return false;
+      if (sent == 1) return true;
+      // Answers to the other transmissions may still come: let them, and
+      // ask once more.
+      if (repeat_wait_s_ < 4.0) repeat_wait_s_ *= 2;
+      if (!drain(start)) return false;
+    }
+  }
+
+ private:
+  // Waits up to `wait` seconds (within the whole time-out) for a reply that
+  // passes its sum and `fits`; replies that do not are dropped.
+  bool wait_reply(const std::vector<uint8_t>& request, std::vector<uint8_t>& reply,
+                  bool (*fits)(const std::vector<uint8_t>&, const std::vector<uint8_t>&), double wait,
+                  std::chrono::steady_clock::time_point start) {
+    const auto sent = std::chrono::steady_clock::now();
+    std::unique_lock<std::mutex> g(box_.lock);
+    while (seconds_since(sent) < wait && seconds_since(start) < timeout_s_) {
+      box_.arrived.wait_for(g, std::chrono::milliseconds(20), [&] { return !box_.replies.empty(); });
+      while (!box_.replies.empty()) {
+        std::vector<uint8_t> r = std::move(box_.replies.front());
+        box_.replies.pop_front();
+        // The last byte is the sum of the others.
+        if (r.empty() || r.back() != sum_of(r, r.size() - 1)) continue;
+        r.pop_back();
+        if (!fits(request, r)) continue;
+        reply = std::move(r);
+        return true;
+      }
     }
     return false;
   }
 
- private:
+  // Throws away what arrives until the line has been quiet for as long as
+  // the (doubled) wait before a repetition; false when the time-out came
+  // first.
+  bool drain(std::chrono::steady_clock::time_point start) {
+    auto quiet_since = std::chrono::steady_clock::now();
+    std::unique_lock<std::mutex> g(box_.lock);
+    while (seconds_since(quiet_since) < repeat_wait_s_) {
+      if (seconds_since(start) >= timeout_s_) return false;
+      box_.arrived.wait_for(g, std::chrono::milliseconds(20), [&] { return !box_.replies.empty(); });
+      if (!box_.replies.empty()) {
+        box_.replies.clear();
+        quiet_since = std::chrono::steady_clock::now();
+      }
+    }
+    return true;
+  }
+
+  double repeat_wait_s_ = 0.5;
   std::string host_;
   uint16_t assistant_port_;
   uint16_t own_port_;
@@ -188,6 +231,22 @@ bool fits_read(const std::vector<uint8_t>& q, const std::vector<uint8_t>& r) {
 bool wait_for_link(controller& c) {
   std::vector<uint8_t> reply;
   return c.exchange({17}, reply, true, fits_ping);
+}
+
+// Whether the bytes begin with a store file header: 0x02, a name of 1 to 31
+// characters and its zero byte, description, category, version and the
+// spare field, each ended by a zero byte, then 0x03, within 256 bytes.
+bool store_header(const std::vector<uint8_t>& file) {
+  if (file.size() < 2 || file[0] != 0x02 || file[1] == 0) return false;
+  size_t at = 1;
+  for (int text = 0; text < 5; ++text) {
+    const size_t begin = at;
+    while (at < file.size() && at < 256 && file[at] != 0) ++at;
+    if (at >= file.size() || at >= 256) return false;
+    if (text == 0 && at - begin > 31) return false;
+    ++at;
+  }
+  return at < file.size() && at < 256 && file[at] == 0x03;
 }
 
 // The store name in a file's header (0x02, the name, its NUL, ...), made
@@ -305,6 +364,14 @@ int fetch(controller& c, const std::string& out_dir, const std::string& ident, c
       ++failures;
       continue;
     }
+    // What was read must be the whole file the assistant announced, and a
+    // store file begins with its header.
+    if (file.size() != length || !store_header(file)) {
+      std::printf("file %u/%u: %zu bytes read of %u, %s\n", i + 1, count, file.size(), length,
+                  store_header(file) ? "cut short or too long" : "no store file header");
+      ++failures;
+      continue;
+    }
     std::string name = output_name(file, i);
     for (int k = 2; written.count(name); ++k) name = output_name(file, i) + "-" + std::to_string(k);
     written.insert(name);
@@ -336,13 +403,7 @@ int put(controller& c, const std::string& file_path) {
   std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   // A store file begins with its header: 0x02, four texts and a spare one,
   // 0x03. Anything else would land in the store as a damaged file.
-  size_t end = 1;
-  int texts = 0;
-  while (texts < 5 && end < file.size() && end < 300)
-    if (file[end++] == 0) ++texts;
-  const bool header = file.size() > 1 && file[0] == 0x02 && file[1] != 0 && texts == 5 && end < file.size() &&
-                      file[end] == 0x03;
-  if (!header) {
+  if (!store_header(file)) {
     std::fprintf(stderr, "controller_sim: %s is not a store file with its header\n", file_path.c_str());
     return exit_usage;
   }
