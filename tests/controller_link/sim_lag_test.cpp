@@ -57,7 +57,8 @@ class stand_in_assistant {
     reply.push_back(sum);
     bytes d = to_controller_tag;
     d.insert(d.end(), reply.begin(), reply.end());
-    if (delay_ms == 0) {
+    if (delay_ms < 100) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
       plat_udp_send(socket_, "127.0.0.1", controller_port_, d.data(), d.size());
       return;
     }
@@ -87,7 +88,8 @@ class stand_in_assistant {
         ++reads_;
         bytes r = {1};
         for (uint32_t i = 0; i < count; ++i) r.push_back(offset + i < file_.size() ? file_[offset + i] : 0);
-        int delay = 0;
+        // An assistant answers on its next tick: 10 ms later.
+        int delay = 10;
         if (offset == lag_offset_ && !lagged_) {
           lagged_ = true;
           delay = lag_ms_;
@@ -142,7 +144,7 @@ class sim_lag_test : public ::testing::Test {
 };
 
 TEST_F(sim_lag_test, a_read_answered_late_does_not_shift_the_file) {
-  const bytes file = file_with_header("Lag File", pattern(1200, 21));
+  const bytes file = file_with_header("Lag File", pattern(5000, 21));
   stand_in_assistant assistant(file, uint32_t(file.size()), out_port);
   assistant.lag_read_at(250, 550);  // after the simulator's repetition at 0.5 s
   std::string output;

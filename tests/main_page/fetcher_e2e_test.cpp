@@ -39,7 +39,7 @@ class fetcher_e2e_test : public ::testing::Test {
       projects.push_back(name);
     }
     std::sort(projects.begin(), projects.end());
-    ASSERT_TRUE(server.start({"--root", root.string(), "--delay", "400", "--verbose"})) << server.log();
+    ASSERT_TRUE(server.start({"--root", root.string(), "--delay", "250", "--verbose"})) << server.log();
     harness::options o;
     o.connection_test = true;
     h = std::make_unique<harness>(o);

@@ -40,7 +40,7 @@ class pipe_device {
   int fill() {
     const std::vector<uint8_t> report(65, 0x5A);
     int written = 0;
-    while (plat_hid_write_descriptor(descriptor(), report.data(), 65, 0) == 65) ++written;
+    while (written < 4000 && plat_hid_write_descriptor(descriptor(), report.data(), 65, 0) == 65) ++written;
     return written;
   }
   std::vector<uint8_t> read(size_t n) {
@@ -70,32 +70,42 @@ TEST(hid_system_backend, a_device_that_takes_the_report_gets_it_whole) {
 }
 
 // A device that never takes a report: the write gives up after its time-out,
-// and never waits longer than two seconds whatever it is asked to wait. If
-// the write blocked, the watch below reads the pipe to free it and fails.
+// and never waits longer than two seconds whatever it is asked to wait. The
+// whole run is watched: if a write blocked, the watch reads the pipe empty
+// (again and again) to free it, and the test fails.
 TEST(hid_system_backend, a_device_that_never_takes_a_report_is_given_up_in_time) {
   pipe_device device;
   ASSERT_TRUE(device.ok());
-  ASSERT_GT(device.fill(), 0);
-  const std::vector<uint8_t> report(65, 1);
-  struct row {
-    int timeout_ms;
-    long long at_least, below;
-  } rows[] = {{150, 140, 1500}, {60000, 1990, 3500}};
-  for (const row& r : rows) {
-    SCOPED_TRACE(r.timeout_ms);
-    const auto start = std::chrono::steady_clock::now();
-    auto write = std::async(std::launch::async, [&] {
-      return plat_hid_write_descriptor(device.descriptor(), report.data(), 65, r.timeout_ms);
-    });
-    if (write.wait_for(std::chrono::milliseconds(r.below)) != std::future_status::ready) {
-      ADD_FAILURE() << "the write still waits after " << r.below << " ms";
-      device.read(1 << 20);
-      write.wait();
-      return;
-    }
-    EXPECT_EQ(write.get(), 0);
-    EXPECT_GE(elapsed_ms(start), r.at_least);
+  struct result {
+    int filled = 0;
+    int short_wait = -2, long_wait = -2;
+    long long short_ms = 0, long_ms = 0;
+  };
+  auto run = std::async(std::launch::async, [&] {
+    result r;
+    r.filled = device.fill();
+    const std::vector<uint8_t> report(65, 1);
+    auto start = std::chrono::steady_clock::now();
+    r.short_wait = plat_hid_write_descriptor(device.descriptor(), report.data(), 65, 150);
+    r.short_ms = elapsed_ms(start);
+    start = std::chrono::steady_clock::now();
+    r.long_wait = plat_hid_write_descriptor(device.descriptor(), report.data(), 65, 60000);
+    r.long_ms = elapsed_ms(start);
+    return r;
+  });
+  if (run.wait_for(std::chrono::seconds(6)) != std::future_status::ready) {
+    ADD_FAILURE() << "a write still waits for the device after 6 s";
+    while (run.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) device.read(4096);
+    return;
   }
+  const result r = run.get();
+  EXPECT_GT(r.filled, 0);
+  EXPECT_EQ(r.short_wait, 0);
+  EXPECT_GE(r.short_ms, 140);
+  EXPECT_LT(r.short_ms, 1500);
+  EXPECT_EQ(r.long_wait, 0);
+  EXPECT_GE(r.long_ms, 1990);
+  EXPECT_LT(r.long_ms, 3500);
 }
 
 // What is not a HID device is not opened, and the walk offers only the
