@@ -174,10 +174,8 @@ void take_keyboard_answer() {
     widget_draw_field(ep_fields[ep_picture_value], open_project.picture_name);
     edit_page_show_values();
   } else if (text_compare(kb_title, "Save As", 25) == 0) {
-    text_copy(kb_text, open_project.project_name, 31);
-    text_append("~", open_project.project_name);
+    project_save_as(kb_text, page_edit_page);
     edit_page_show_values();
-    project_save_and_report(page_edit_page, true);
   }
 }
 
