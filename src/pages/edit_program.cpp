@@ -223,6 +223,13 @@ void end_insertion() {
   row.cancel_armed = false;
 }
 
+// An insertion given up: constants typed for it that no instruction uses
+// leave the tables, so they neither count towards the 32 nor get saved.
+void abandon_insertion() {
+  end_insertion();
+  program_drop_unused_constants();
+}
+
 void open_keyboard(const char* title, uint8_t min_length, uint8_t max_length) {
   text_copy(title, kb_title, kb_title_size);
   kb_min_length = min_length;
@@ -305,7 +312,7 @@ void b_chosen(uint8_t code) {
 }
 
 void constants_full() {
-  end_insertion();
+  abandon_insertion();
   project_message("Maximum number of constants exceded!", page_edit_program);
 }
 
@@ -483,20 +490,22 @@ void delete_variable(int i) {
 
 void take_keyboard_answer() {
   if (text_compare(kb_title, "Variable Name", 25) == 0) {
-    if (project_name_in_use(kb_text)) {
+    // A variable keeps at most 30 characters; the name checked is the one
+    // that will be stored.
+    char name[31];
+    text_copy(kb_text, name, sizeof name);
+    if (project_name_in_use(name)) {
       project_message("Error - Variable name already used.  Please use a different name.",
                       page_edit_program);
       return;
     }
     if (variables() >= project_max_variables) return;
-    text_copy(kb_text, open_project.variable_names[variables()], project_text_size);
+    text_copy(name, open_project.variable_names[variables()], project_text_size);
     ++open_project.variable_count;
     edit_program_show_lists();
   } else if (text_compare(kb_title, "Save As", 25) == 0) {
-    text_copy(kb_text, open_project.project_name, 31);
-    text_append("~", open_project.project_name);
+    project_save_as(kb_text, page_edit_program);
     edit_program_show_lists();
-    project_save_and_report(page_edit_program, true);
   } else if (insert_state == st_task_a &&
              (text_compare(kb_title, "Play Sound File Name", 25) == 0 ||
               text_compare(kb_title, "Light Effect File Name", 25) == 0)) {
@@ -668,7 +677,7 @@ void edit_program_page_tick() {
 void edit_program_page_click() {
   if (mouse_event == mouse_released) {
     if (!row.cancel_armed) return;
-    end_insertion();
+    abandon_insertion();
     edit_program_show_lists();
     draw_page_buttons();
     return;
