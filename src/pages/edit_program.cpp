@@ -169,6 +169,20 @@ void draw_count(int field, const char* label, int count) {
   widget_draw_field(pe_fields[field], text);
 }
 
+// The scroll buttons stand beside the program lines: each is shown while
+// there is more of the program on its side. The edit row's blanking runs
+// across their column, so the edit row draws them again too.
+void draw_scroll_buttons() {
+  if (program_top > 0)
+    widget_draw_button(pe_buttons[pe_scroll_up]);
+  else
+    widget_fill_field(pe_buttons[pe_scroll_up]);
+  if (program_top + program_lines < open_project.instruction_count)
+    widget_draw_button(pe_buttons[pe_scroll_down]);
+  else
+    widget_fill_field(pe_buttons[pe_scroll_down]);
+}
+
 void draw_edit_row() {
   draw_colour = 0xFFFF;
   gfx_fill(area_left, edit_row_top(), area_width, program_line_height);
@@ -191,6 +205,7 @@ void draw_edit_row() {
     if (row.box3_on) widget_draw_button(&row.box3);
   }
   widget_draw_button(&row.cancel);
+  draw_scroll_buttons();
 }
 
 // The buttons that leave the page or change the project as a whole are
@@ -621,14 +636,7 @@ void edit_program_show_lists() {
     draw_edit_row();
   }
 
-  if (program_top > 0)
-    widget_draw_button(pe_buttons[pe_scroll_up]);
-  else
-    widget_fill_field(pe_buttons[pe_scroll_up]);
-  if (program_top + program_lines < open_project.instruction_count)
-    widget_draw_button(pe_buttons[pe_scroll_down]);
-  else
-    widget_fill_field(pe_buttons[pe_scroll_down]);
+  draw_scroll_buttons();
 }
 
 void edit_program_page_draw(int full) {

@@ -40,8 +40,12 @@ void build_rows() {
   }
 }
 
+// The list's heading lies on the panel's title strip: it goes on after the
+// panel, at every drawing of the list.
 void draw_list() {
   widget_draw_button(pm_buttons[pm_panel]);
+  widget_draw_field(pm_fields[pm_files], "Project Files");
+  widget_draw_field(pm_fields[pm_computer], "on this computer");
   for (const project_row& row : project_rows) {
     if (!row.in_use) continue;
     draw_colour = 0;
@@ -155,8 +159,6 @@ void project_manager_page_draw(int full) {
   widget_draw_button(pm_buttons[pm_back]);
   widget_draw_button(pm_buttons[pm_panel]);
   widget_draw_button(pm_buttons[pm_new]);
-  widget_draw_field(pm_fields[pm_files], "Project Files");
-  widget_draw_field(pm_fields[pm_computer], "on this computer");
   draw_list();
 }
 

@@ -180,6 +180,28 @@ void rebuild_lists() {
   draw_column(false);
 }
 
+// The file column's panel shows the kind of file being chosen: a note for
+// sounds, a picture for pictures, a plain sheet for any other ending.
+constexpr uint16_t file_panel_sounds = 1;
+constexpr uint16_t file_panel_pictures = 3;
+constexpr uint16_t file_panel_other = 4;
+
+bool filter_is(const char* ending) {
+  for (int i = 0; i < select_file_filter_size; ++i) {
+    char c = select_file_filter[i];
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    if (c != ending[i]) return false;
+    if (c == 0) return true;
+  }
+  return false;
+}
+
+uint16_t file_panel_picture() {
+  if (filter_is(".wav")) return file_panel_sounds;
+  if (filter_is(".bmp")) return file_panel_pictures;
+  return file_panel_other;
+}
+
 bool hit(const select_file_row& row) {
   return mouse_x >= row.x && mouse_x < uint32_t(row.x) + row.width && mouse_y >= row.y &&
          mouse_y < uint32_t(row.y) + row.height;
@@ -191,6 +213,7 @@ void select_file_init() {
   layout_use("QA SelectFile");
   for (int i = 0; i < select_file_button_count; ++i) layout_button(&select_file_buttons[i], i);
   for (int i = 0; i < select_file_field_count; ++i) layout_field(&select_file_fields[i], i);
+  select_file_buttons[sf_file_panel].picture = file_panel_picture();
   set_rows(select_file.folder_rows, 90);
   set_rows(select_file.file_rows, 454);
   select_file.folder_count = select_file.folder_screen = 0;
