@@ -118,6 +118,14 @@ std::string printable(const std::string& s) {
 }
 
 class server {
+  struct late_reply {
+    uint64_t due;
+    plat_ipv4 to;
+    uint16_t port;
+    std::vector<uint8_t> datagram;
+  };
+  std::deque<late_reply> late_;  // due in the order they were made: one delay for all
+
  public:
   explicit server(const options& o) : opt_(o), files_(o.root), random_(o.seed) {}
 
@@ -167,11 +175,31 @@ class server {
     }
     put_le16(&reply[reply.size() - 2], sum);
     note(line);
-    if (opt_.delay_ms) plat_sleep_ms(opt_.delay_ms);
     std::vector<uint8_t> datagram(datagram_tag_size + reply.size());
     put_le32(datagram.data(), datagram_tag_server);
     std::memcpy(datagram.data() + datagram_tag_size, reply.data(), reply.size());
-    plat_udp_send_to(socket, r.from, r.port, datagram.data(), datagram.size());
+    if (!opt_.delay_ms) {
+      plat_udp_send_to(socket, r.from, r.port, datagram.data(), datagram.size());
+      return;
+    }
+    // Each reply goes out its delay after its own request, whatever else
+    // comes meanwhile: requests keep being read and answered while earlier
+    // replies wait.
+    late_.push_back({plat_now_ms() + opt_.delay_ms, r.from, r.port, std::move(datagram)});
+  }
+
+  // Sends the delayed replies that are due; the milliseconds until the next
+  // one (100 when none waits).
+  uint64_t send_due(plat_udp* socket) {
+    const uint64_t now = plat_now_ms();
+    while (!late_.empty() && late_.front().due <= now) {
+      const late_reply& l = late_.front();
+      plat_udp_send_to(socket, l.to, l.port, l.datagram.data(), l.datagram.size());
+      late_.pop_front();
+    }
+    if (late_.empty()) return 100;
+    const uint64_t wait = late_.front().due - now;
+    return wait < 100 ? wait : 100;
   }
 
  private:
@@ -367,9 +395,10 @@ int main(int argc, char** argv) {
   uint64_t last_request = plat_now_ms();
   while (!stop_requested) {
     request r;
+    const uint64_t wait_ms = s.send_due(socket);
     {
       std::unique_lock<std::mutex> g(queue_lock);
-      queue_filled.wait_for(g, std::chrono::milliseconds(100), [] { return !queue.empty(); });
+      queue_filled.wait_for(g, std::chrono::milliseconds(wait_ms), [] { return !queue.empty(); });
       if (queue.empty()) {
         if (o.max_idle_s && plat_now_ms() - last_request > uint64_t(o.max_idle_s) * 1000) break;
         continue;
