@@ -32,6 +32,7 @@ class light_files : public light_test {
     const int r = row_of(name);
     ASSERT_GE(r, 0) << name << " is not listed";
     click_on(light_rows[r].remove);
+    answer_question(true);
   }
   // Boots the page again so it lists what the store holds now.
   void reopen() {
