@@ -98,8 +98,8 @@ convert "$root/window.png" -sample 800x600 -sample 1600x1200 "$root/blocks.png"
 blocks=$(compare -metric AE "$root/window.png" "$root/blocks.png" null: 2>&1 || true)
 [ "$blocks" = 0 ] || { echo "FAIL: $blocks window pixels are not shown as 2 x 2 blocks"; exit 1; }
 
-# The Main page's Setup button is at 590, 6 (96 x 32) in the frame. A click
-# at its frame position in the window lands on the title bar (frame 319, 11)
+# The Main page's Setup button is at 694, 6 (96 x 32) in the frame. A click
+# at its frame position in the window lands on the title bar (frame 371, 11)
 # and changes nothing; a click at the middle of its enlarged place opens the
 # Setup page, whose title replaces the Main page's.
 # A press and its release are given time apart: the tick sees one mouse
@@ -107,11 +107,11 @@ blocks=$(compare -metric AE "$root/window.png" "$root/blocks.png" null: 2>&1 || 
 click_at() { xdotool mousemove --window "$wid" "$1" "$2" mousedown 1; sleep 0.3; xdotool mouseup 1; }
 title() { convert "$1" -crop 600x40+80+10 +repage -format %# info:; }
 before=$(title "$root/window.png")
-click_at $(( 590 + 48 )) $(( 6 + 16 ))
+click_at $(( 694 + 48 )) $(( 6 + 16 ))
 sleep 1
 grab "$root/control.png"
 [ "$(title "$root/control.png")" = "$before" ] || { echo "FAIL: a click on the title bar changed the page"; exit 1; }
-click_at $(( (590 + 48) * 2 )) $(( (6 + 16) * 2 ))
+click_at $(( (694 + 48) * 2 )) $(( (6 + 16) * 2 ))
 setup=""
 for _ in $(seq 50); do
   sleep 0.2
@@ -121,21 +121,21 @@ done
 [ -n "$setup" ] || { echo "FAIL: the click at the enlarged Setup button changed nothing"; exit 1; }
 [ -n "$shots" ] && cp "$root/after.png" "$shots/window_scale2_setup.png"
 
-# The Setup page's Exit (694, 6, 96 x 32, as the Main page's) at its
-# enlarged place leads back to the Main page, and the Main page's Exit there
-# ends the program, which writes its screenshot.
-exit_x=$(( (694 + 48) * 2 )) exit_y=$(( (6 + 16) * 2 ))
-click_at $exit_x $exit_y
+# The Setup page's Back (694, 6, 96 x 32, where the Setup button was) at its
+# enlarged place leads back to the Main page, and the Main page's Exit
+# (680, 552, 110 x 36) at its enlarged place ends the program, which writes
+# its screenshot.
+click_at $(( (694 + 48) * 2 )) $(( (6 + 16) * 2 ))
 back=""
 for _ in $(seq 50); do
   sleep 0.2
   grab "$root/main.png"
   [ "$(title "$root/main.png")" = "$before" ] && { back=1; break; }
 done
-[ -n "$back" ] || { echo "FAIL: the enlarged Exit of the Setup page did not lead back"; exit 1; }
+[ -n "$back" ] || { echo "FAIL: the enlarged Back of the Setup page did not lead back"; exit 1; }
 sleep 0.5
 grab "$root/main.png"
-click_at $exit_x $exit_y
+click_at $(( (680 + 55) * 2 )) $(( (552 + 18) * 2 ))
 ended=""
 for _ in $(seq 150); do
   kill -0 "$app_pid" 2>/dev/null || { ended=1; break; }
