@@ -206,6 +206,12 @@ void BM_simulator_check_one_process(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(plat_process_system_backend.is(self, sim_process_name));
 }
 
+// The search a connection attempt makes: after the first, only processes
+// made since the last search (and young ones) are read.
+void BM_simulator_search_remembered(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(plat_process_system_backend.find(sim_process_name));
+}
+
 void BM_simulator_search_every_process(benchmark::State& state) {
   int32_t ids[16];
   for (auto _ : state) benchmark::DoNotOptimize(plat_process_find_all(sim_process_name, ids, 16));
@@ -224,6 +230,7 @@ void BM_connection_attempt_without_controller(benchmark::State& state) {
 BENCHMARK(BM_simulator_check_one_process)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_connection_attempt_without_controller)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_simulator_search_every_process)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_simulator_search_remembered)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_read_1MiB_paced_10ms_ticks)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_read_1MiB_unpaced_ticks)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 

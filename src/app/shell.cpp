@@ -122,10 +122,8 @@ void app_startup() {
 void app_tick() {
   step("fs_step", [] { fs_step(); });
   step("timers_tick", timers_tick);
-  if (mouse_pending) {
-    mouse_pending = false;
-    step("page_dispatch(1)", [] { page_dispatch(1); });
-  }
+  // One waiting mouse event per tick, the oldest first.
+  if (input_mouse_take()) step("page_dispatch(1)", [] { page_dispatch(1); });
   if (page_timer.expired == 1) {
     page_timer.expired = 0;
     page_timer.elapsed_ms = 0;

@@ -27,32 +27,86 @@ constexpr punct_key punct_keys[] = {
     {220, '\\', '|'}, {221, ']', '}'}, {222, '\'', '"'},
 };
 constexpr char shifted_digits[] = ")!@#$%^&*(";
+
+struct mouse_record {
+  uint32_t event;
+  uint8_t button;
+  uint32_t x, y;
+};
+
+// A ring of waiting events: `head` is the oldest, `count` how many wait.
+mouse_record mouse_queue[mouse_queue_size];
+int queue_head = 0;
+int queue_count = 0;
+
+mouse_record& queued(int i) { return mouse_queue[(queue_head + i) % mouse_queue_size]; }
+
+// Drops the waiting event at position i, keeping the order of the others.
+void queue_remove(int i) {
+  for (; i + 1 < queue_count; ++i) queued(i) = queued(i + 1);
+  --queue_count;
+}
+
+void queue_push(const mouse_record& r) {
+  if (r.event == mouse_moved && queue_count > 0 && queued(queue_count - 1).event == mouse_moved) {
+    queued(queue_count - 1) = r;
+    mouse_pending = true;
+    return;
+  }
+  if (queue_count == mouse_queue_size) {
+    // Full: the oldest move goes (the events after it carry their own
+    // positions); with no move waiting, a new move is the one to go.
+    int oldest_move = -1;
+    for (int i = 0; i < queue_count && oldest_move < 0; ++i)
+      if (queued(i).event == mouse_moved) oldest_move = i;
+    if (oldest_move >= 0) {
+      queue_remove(oldest_move);
+    } else {
+      // Only presses and releases wait, 64 of them, more than the pages take
+      // in half a second: the newest button event cannot be kept.
+      return;
+    }
+  }
+  queued(queue_count++) = r;
+  mouse_pending = true;
+}
 }  // namespace
 
 void input_mouse_press(int button, int32_t x, int32_t y) {
-  mouse_button = button == 0 ? 0 : 1;
-  mouse_event = mouse_pressed;
   if (x < 0) x = 0;
   if (y < 0) y = 0;
-  mouse_x = uint32_t(x > 799 ? 799 : x);
-  mouse_y = uint32_t(y > 599 ? 599 : y);
-  mouse_pending = true;
+  queue_push({mouse_pressed, uint8_t(button == 0 ? 0 : 1), uint32_t(x > 799 ? 799 : x),
+              uint32_t(y > 599 ? 599 : y)});
 }
 
-void input_mouse_release(int) {
-  mouse_event = mouse_released;
-  mouse_pending = true;
-}
+void input_mouse_release(int) { queue_push({mouse_released, 0, 0, 0}); }
 
 void input_mouse_move(int32_t x, int32_t y) {
-  mouse_event = mouse_moved;
   // Moves carry the position as two unsigned 16-bit halves.
-  uint32_t ux = uint16_t(x);
-  uint32_t uy = uint16_t(y);
-  mouse_x = ux >= 800 ? 799 : ux;
-  mouse_y = uy >= 600 ? 599 : uy;
-  mouse_pending = true;
+  const uint32_t ux = uint16_t(x);
+  const uint32_t uy = uint16_t(y);
+  queue_push({mouse_moved, 0, ux >= 800 ? 799 : ux, uy >= 600 ? 599 : uy});
 }
+
+bool input_mouse_take() {
+  if (queue_count == 0) {
+    mouse_pending = false;
+    return false;
+  }
+  const mouse_record r = queued(0);
+  queue_head = (queue_head + 1) % mouse_queue_size;
+  --queue_count;
+  mouse_pending = queue_count > 0;
+  mouse_event = r.event;
+  if (r.event == mouse_pressed) mouse_button = r.button;
+  if (r.event != mouse_released) {
+    mouse_x = r.x;
+    mouse_y = r.y;
+  }
+  return true;
+}
+
+int input_mouse_waiting() { return queue_count; }
 
 int input_translate_key(uint32_t vk, bool shift) {
   if (vk == vk_shift) return -1;
@@ -87,6 +141,8 @@ void input_reset() {
   mouse_x = 0;
   mouse_y = 0;
   mouse_pending = false;
+  queue_head = 0;
+  queue_count = 0;
   key_count = 0;
   shift_held = false;
   for (uint8_t& b : key_queue) b = 0;

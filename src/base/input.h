@@ -6,21 +6,35 @@
 
 enum : uint32_t { mouse_pressed = 0, mouse_released = 1, mouse_moved = 2 };
 
+// The event the pages are handed (set when the tick takes it from the queue).
 extern uint32_t mouse_event;   // mouse_pressed / mouse_released / mouse_moved
 extern uint8_t mouse_button;   // 0 left, 1 right; set on a press only
 extern uint32_t mouse_x;       // 0..799
 extern uint32_t mouse_y;       // 0..599
-extern bool mouse_pending;     // an event waits for the next tick
+extern bool mouse_pending;     // an event waits in the queue
+
+// Mouse events wait in arrival order and the tick hands the pages one at a
+// time, so a press whose release (or first move) comes within the same
+// 10 ms is not lost. A move that follows a move replaces it: only where the
+// pointer ended up matters. A full queue makes room by dropping its oldest
+// move; presses and releases are never dropped while a move can go instead.
+constexpr int mouse_queue_size = 64;
 
 constexpr int key_queue_size = 16;
 extern int16_t key_count;
 extern uint8_t key_queue[key_queue_size];
 extern bool shift_held;
 
-// Window-message side.
+// Window-message side: each call queues one event.
 void input_mouse_press(int button, int32_t x, int32_t y);
 void input_mouse_release(int button);
 void input_mouse_move(int32_t x, int32_t y);
+// Tick side: takes the oldest waiting event into mouse_event, mouse_button,
+// mouse_x and mouse_y (a release keeps the position, only a press sets the
+// button); false when none waits.
+bool input_mouse_take();
+// How many events wait.
+int input_mouse_waiting();
 void input_key_down(uint32_t vk);
 void input_key_up(uint32_t vk);
 

@@ -13,6 +13,7 @@
 uint8_t frame_pixels[frame_height][frame_width][3];
 uint16_t draw_colour = 0;
 bool frame_dirty = false;
+uint64_t gfx_draw_count = 0;
 gfx_rect dirty_rect = {0, 0, -1, -1};
 
 bool gfx_text_log_on = false;
@@ -213,12 +214,14 @@ uint32_t gfx_rgb_at(int x, int y) {
 }
 
 void gfx_pixel(uint16_t x, uint16_t y) {
+  ++gfx_draw_count;
   uint8_t rgb[3];
   expand(draw_colour, rgb);
   put_pixel(x, y, rgb);
 }
 
 void gfx_fill(uint16_t x, uint16_t y, uint16_t width, uint16_t height) {
+  ++gfx_draw_count;
   uint8_t rgb[3];
   expand(draw_colour, rgb);
   for (uint16_t r = 0; r < height; ++r) {
@@ -250,6 +253,7 @@ int gfx_text_width(int font, const char* text) {
 
 void gfx_text(int font, uint16_t x, uint16_t y, const char* text, uint16_t width,
               uint16_t flags) {
+  ++gfx_draw_count;
   const int n = text_span(text);
   const uint8_t* f = font_of(font);
   int32_t start = x;
@@ -371,6 +375,7 @@ void gfx_picture(int index, uint16_t x, uint16_t y) {
 }
 
 void gfx_picture_body(uint32_t address, uint32_t length, uint16_t x, uint16_t y) {
+  ++gfx_draw_count;
   if (length < 4 || address >= storage_size) return;
   if (length > storage_size - address) length = storage_size - address;
   const uint32_t width = uint32_t(storage_read(address) | (storage_read(address + 1) << 8));

@@ -18,6 +18,10 @@ struct gfx_rect {
 };
 extern gfx_rect dirty_rect;
 
+// Drawing calls made so far (pixel, fill, text, picture): a tick that
+// changes nothing makes none, and tests count them.
+extern uint64_t gfx_draw_count;
+
 void gfx_pixel(uint16_t x, uint16_t y);
 void gfx_fill(uint16_t x, uint16_t y, uint16_t width, uint16_t height);
 void gfx_clear();

@@ -20,6 +20,13 @@ const std::vector<plat_message_record>& headless_messages();
 void headless_clear_messages();
 // The last frame presented: 800 * 600 pixels of blue, green, red, 0.
 const std::vector<uint8_t>& headless_presented();
+// What has been shown so far: each present and the rows it carried (an idle
+// program shows nothing; tests count).
+struct headless_counters {
+  uint64_t presents = 0;
+  uint64_t rows = 0;
+};
+const headless_counters& headless_counts();
 // Forget every event, message and frame (each harness boot starts clean).
 void headless_reset();
 

@@ -193,15 +193,23 @@ TEST_F(two_pages, SwitchFromAClickIsDrawnNextTickAndTicksAfter) {
   EXPECT_EQ(log_calls, (std::vector<std::string>{"b.tick"}));
 }
 
-TEST_F(two_pages, PressAndReleaseInOneTickActOnTheReleaseOnly) {
+TEST_F(two_pages, PressAndReleaseInOneTickBothReachThePageOnePerTick) {
   current_page = page_a;
   h->tick(2);
   log_calls.clear();
+  // A tap (a touchpad, a remote desktop, xdotool click): the press and its
+  // release arrive before the same tick.
   h->press(10, 10);
   h->release();
   h->tick();
-  EXPECT_EQ(log_calls, (std::vector<std::string>{"a.other", "a.tick"}));
-  EXPECT_EQ(h->page(), page_a);
+  // The press acts (and switches the page); the release waits for the next tick.
+  EXPECT_EQ(log_calls, (std::vector<std::string>{"a.press", "b.draw"}));
+  log_calls.clear();
+  h->tick();
+  EXPECT_EQ(log_calls, (std::vector<std::string>{"b.click", "b.tick"}));
+  log_calls.clear();
+  h->tick();
+  EXPECT_EQ(log_calls, (std::vector<std::string>{"b.tick"}));
 }
 
 TEST(Refresh, DrawnFrameIsPresentedAtMostEveryHundredMs) {

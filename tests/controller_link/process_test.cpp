@@ -65,3 +65,121 @@ TEST(process_list, a_program_is_found_by_its_executable_file_name) {
 }
 
 }  // namespace
+
+namespace {
+
+// A program of our own under a name no other test uses (tests of other
+// checkouts may run simulators meanwhile), started from a folder of its own.
+struct named_program {
+  fs::path dir;
+  std::string name;
+  fs::path path;
+  explicit named_program(const std::string& tag) {
+    dir = fs::temp_directory_path() / ("qa_search_" + tag + "_" + std::to_string(plat_process_self()));
+    fs::create_directories(dir);
+    name = "QA Search " + tag + " " + std::to_string(plat_process_self()) + ".exe";
+    path = dir / name;
+    fs::copy_file(CONTROLLER_SIM_PATH, path, fs::copy_options::overwrite_existing);
+  }
+  ~named_program() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  int32_t start() const {
+    const std::string p = path.string();
+    const char* argv[] = {p.c_str(), "--stay", "30", nullptr};
+    return plat_process_start(argv, (dir / "out.txt").c_str());
+  }
+};
+
+// Whether the system's full list shows `id` running `name` (every process
+// read anew: what the remembered search must agree with).
+bool runs(int32_t id, const std::string& name) { return listed(id, name.c_str()); }
+
+// Ends a child at the end of a test that failed before ending it.
+struct child_guard {
+  int32_t id;
+  ~child_guard() {
+    if (id) plat_process_kill(id);
+  }
+  void kill() {
+    plat_process_kill(id);
+    id = 0;
+  }
+};
+
+}  // namespace
+
+TEST(process_search, a_program_started_between_two_searches_is_found_by_the_next) {
+  named_program program("new");
+  const auto& system = plat_process_system_backend;
+  // A first search reads the whole list; nothing runs under the name yet.
+  EXPECT_EQ(system.find(program.name.c_str()), 0);
+  EXPECT_EQ(system.find(program.name.c_str()), 0);
+  for (int round = 0; round < 3; ++round) {
+    const int32_t id = program.start();
+    ASSERT_NE(id, 0);
+    child_guard guard{id};
+    // Started (its program already runs when the start returns), it is
+    // found by the very next search.
+    ASSERT_TRUE(runs(id, program.name));
+    EXPECT_EQ(system.find(program.name.c_str()), id) << "round " << round;
+    EXPECT_TRUE(system.is(id, program.name.c_str()));
+    guard.kill();
+    // Its end is seen at once, by the watch and by the next search.
+    EXPECT_FALSE(system.is(id, program.name.c_str())) << "round " << round;
+    EXPECT_EQ(system.find(program.name.c_str()), 0) << "round " << round;
+  }
+}
+
+TEST(process_search, a_shell_that_executes_the_program_is_found_at_the_next_search) {
+  named_program program("shell");
+  const auto& system = plat_process_system_backend;
+  const fs::path go = program.dir / "go";
+  EXPECT_EQ(system.find(program.name.c_str()), 0);
+  // A shell that waits for the word, then becomes the program.
+  const std::string script = "while [ ! -e '" + go.string() + "' ]; do sleep 0.01; done; exec '" +
+                             program.path.string() + "' --stay 30";
+  const char* argv[] = {"/bin/sh", "-c", script.c_str(), nullptr};
+  const int32_t id = plat_process_start(argv, (program.dir / "out.txt").c_str());
+  ASSERT_NE(id, 0);
+  child_guard guard{id};
+  // Seen as the shell it still is.
+  EXPECT_EQ(system.find(program.name.c_str()), 0);
+  plat_sleep_ms(50);
+  EXPECT_EQ(system.find(program.name.c_str()), 0);
+  std::ofstream(go.string()) << "go";
+  bool became = false;
+  for (int i = 0; i < 1000 && !(became = runs(id, program.name)); ++i) plat_sleep_ms(5);
+  ASSERT_TRUE(became) << "the shell did not execute the program";
+  EXPECT_EQ(system.find(program.name.c_str()), id);
+  guard.kill();
+  EXPECT_FALSE(system.is(id, program.name.c_str()));
+}
+
+TEST(process_search, the_watch_follows_the_process_it_was_asked_about) {
+  named_program a("watch_a");
+  named_program b("watch_b");
+  const auto& system = plat_process_system_backend;
+  const int32_t first = a.start();
+  const int32_t second = b.start();
+  child_guard first_guard{first}, second_guard{second};
+  ASSERT_NE(first, 0);
+  ASSERT_NE(second, 0);
+  ASSERT_TRUE(runs(first, a.name) && runs(second, b.name));
+  // Asked in turn about two processes and under the wrong name: each
+  // answer is about the process and the name asked for.
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(system.is(first, a.name.c_str()));
+    EXPECT_FALSE(system.is(first, b.name.c_str()));
+    EXPECT_TRUE(system.is(second, b.name.c_str()));
+    EXPECT_FALSE(system.is(second, a.name.c_str()));
+  }
+  EXPECT_TRUE(system.is(first, a.name.c_str()));
+  second_guard.kill();
+  EXPECT_TRUE(system.is(first, a.name.c_str()));
+  EXPECT_FALSE(system.is(second, b.name.c_str()));
+  first_guard.kill();
+  EXPECT_FALSE(system.is(first, a.name.c_str()));
+  EXPECT_FALSE(system.is(0, a.name.c_str()));
+}

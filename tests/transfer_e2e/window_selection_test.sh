@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The real program in a real window on a virtual display, with the content
-# server beside it, driven by mouse clicks sent with xdotool: the server
-# list of picture categories is opened, a category opened, a picture
-# selected; the screen, read back as a PNG, shows the picture's name on the
-# first selection line.
+# server beside it, driven by plain back-to-back mouse clicks sent with
+# xdotool: the server list of picture categories is opened, a category
+# opened, a picture selected; the screen, read back as a PNG, shows the
+# picture's name on the first selection line.
 # Usage: window_selection_test.sh ASSISTANT CONTENT_SERVER CATALOGUE RESOURCES [SHOT.png]
 set -euo pipefail
 app=$1 server=$2 catalogue=$3 rsc=$4 keep=${5:-}
@@ -85,14 +85,11 @@ is_amber() { grab; read -r r g b < <(rgb "$1" "$2"); [ "$r" -gt 150 ] && [ "$b" 
 darkest() {
   convert "$shot" -crop "$3x$4+$(($1 + wx))+$(($2 + wy))" -colorspace Gray -format "%[fx:int(255*minima)]" info:
 }
-# A click the assistant sees: the press and the release in different ticks.
+# A plain click, as a touchpad tap or a remote desktop sends it: the move,
+# the press and the release back to back, all before the assistant's next
+# tick. Each must reach the page.
 click() {
-  xdotool mousemove --window "$wid" "$1" "$2"
-  sleep 0.1
-  xdotool mousedown 1
-  sleep 0.15
-  xdotool mouseup 1
-  sleep 0.1
+  xdotool mousemove --window "$wid" "$1" "$2" click 1
 }
 
 # The connection test passes: the server indicator turns green.

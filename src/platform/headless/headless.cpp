@@ -20,6 +20,7 @@ int scale = 1;
 std::vector<plat_audio_record> audio_played;
 bool audio_is_playing = false;
 int audio_stop_count = 0;
+headless_counters counts;
 
 // No window, so no enlargement: the frame is kept as it is. A factor asked
 // for is still reported, so the program's handling of it can be followed.
@@ -48,12 +49,17 @@ bool next_event(plat_event& event) {
     return true;
   }
   if (!real_time || !timer_running) return false;
+  // One look at the clock per tick: sleep to the deadline, or, when the
+  // tick is late, fire at once. A late timer does not queue up: like the
+  // window timer, it fires once and the grid moves on past it.
   const uint64_t now = plat_now_ms();
-  if (now < next_timer_ms) plat_sleep_ms(uint32_t(next_timer_ms - now));
-  // A late timer does not queue up: like the window timer, it fires once.
-  const uint64_t after = plat_now_ms();
-  next_timer_ms += timer_interval;
-  if (next_timer_ms <= after) next_timer_ms = after + timer_interval;
+  if (now < next_timer_ms) {
+    plat_sleep_ms(uint32_t(next_timer_ms - now));
+    next_timer_ms += timer_interval;
+  } else {
+    next_timer_ms += timer_interval;
+    if (next_timer_ms <= now) next_timer_ms = now + timer_interval;
+  }
   event = plat_event{};
   event.kind = plat_event_kind::timer;
   return true;
@@ -64,6 +70,8 @@ void present(const uint8_t* bgr0, int width, int height, int top, int bottom) {
   if (presented.size() != row * size_t(height)) presented.assign(row * size_t(height), 0);
   if (top < 0) top = 0;
   if (bottom > height) bottom = height;
+  ++counts.presents;
+  if (bottom > top) counts.rows += uint64_t(bottom - top);
   for (int y = top; y < bottom; ++y)
     std::copy(bgr0 + row * size_t(y), bgr0 + row * size_t(y + 1), presented.begin() + long(row * size_t(y)));
 }
@@ -107,11 +115,13 @@ void headless_set_real_time(bool on) { real_time = on; }
 const std::vector<plat_message_record>& headless_messages() { return messages; }
 void headless_clear_messages() { messages.clear(); }
 const std::vector<uint8_t>& headless_presented() { return presented; }
+const headless_counters& headless_counts() { return counts; }
 
 void headless_reset() {
   queue.clear();
   messages.clear();
   presented.clear();
+  counts = headless_counters{};
   real_time = false;
   timer_running = false;
   audio_played.clear();

@@ -1,18 +1,40 @@
 // Processes on Linux: the process list read from /proc, children started
 // with posix_spawn.
+//
+// The simulator search runs twice a second for as long as no controller is
+// connected, for hours, on PCs with hundreds of processes. Reading every
+// process's executable link each time costs more than the whole rest of the
+// idle program, so the search remembers what it read: a process's program
+// is read once, when the process is new, and again only while the process
+// is young (a shell that is about to execute the program it was started
+// for). New processes are told by the kernel's newest process id: ids are
+// handed out in turn, so the ones made since the last search lie between the
+// newest id then and the newest id now. Every minute (and after a pause of
+// the search) the whole list is read again, so nothing the shortcuts could
+// miss stays missed.
+//
+// The process found is then watched through a process descriptor, which
+// tells its end at once without reading its name every tick.
 #include "platform/process.h"
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <unordered_set>
+#include <vector>
 
 extern char** environ;
 
@@ -73,12 +95,276 @@ bool name_matches(int32_t id, const char* wanted) {
   return std::strncmp(name, wanted, plat_process_name_compare) == 0;
 }
 
-int32_t system_find(const char* name) {
-  int32_t id = 0;
-  return plat_process_find_all(name, &id, 1) > 0 ? id : 0;
+// --- The remembered search -------------------------------------------------
+
+// Milliseconds of a clock that runs on while the PC sleeps, as process start
+// times do.
+uint64_t boot_ms() {
+  timespec t{};
+  ::clock_gettime(CLOCK_BOOTTIME, &t);
+  return uint64_t(t.tv_sec) * 1000u + uint64_t(t.tv_nsec) / 1000000u;
 }
 
-bool system_is(int32_t id, const char* name) { return id > 0 && name && name_matches(id, name); }
+uint64_t steady_ms() {
+  timespec t{};
+  ::clock_gettime(CLOCK_MONOTONIC, &t);
+  return uint64_t(t.tv_sec) * 1000u + uint64_t(t.tv_nsec) / 1000000u;
+}
+
+// Reads a small /proc file into `buffer` (NUL-terminated); its length, or -1.
+ssize_t read_small(const char* path, char* buffer, size_t size) {
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  const ssize_t n = ::read(fd, buffer, size - 1);
+  ::close(fd);
+  if (n < 0) return -1;
+  buffer[n] = 0;
+  return n;
+}
+
+// The newest process id the kernel handed out (the last field of
+// /proc/loadavg), 0 when it cannot be read.
+int32_t newest_id() {
+  char text[128];
+  if (read_small("/proc/loadavg", text, sizeof text) <= 0) return 0;
+  const char* last = std::strrchr(text, ' ');
+  return last ? int32_t(std::strtol(last + 1, nullptr, 10)) : 0;
+}
+
+int32_t id_limit() {
+  static const int32_t limit = [] {
+    char text[32];
+    const long v = read_small("/proc/sys/kernel/pid_max", text, sizeof text) > 0 ? std::strtol(text, nullptr, 10) : 0;
+    return int32_t(v > 1 ? v : 4194304);
+  }();
+  return limit;
+}
+
+// When process `id` started, in milliseconds of boot_ms; 0 when unknown.
+uint64_t start_ms(int32_t id) {
+  static const long ticks_per_s = ::sysconf(_SC_CLK_TCK) > 0 ? ::sysconf(_SC_CLK_TCK) : 100;
+  char path[64];
+  char text[1024];
+  std::snprintf(path, sizeof path, "/proc/%d/stat", int(id));
+  if (read_small(path, text, sizeof text) <= 0) return 0;
+  // The program's short name, in brackets, may hold spaces and brackets of
+  // its own: the fields go on after the last closing bracket. The start
+  // time is the 22nd field, the 20th after the bracket.
+  const char* p = std::strrchr(text, ')');
+  if (!p) return 0;
+  ++p;
+  for (int field = 0; field < 19 && p; ++field) p = std::strchr(p + 1, ' ');
+  if (!p) return 0;
+  const unsigned long long ticks = std::strtoull(p + 1, nullptr, 10);
+  return uint64_t(ticks) * 1000u / uint64_t(ticks_per_s);
+}
+
+// Whether `id` is a process of its own and not one of the threads of
+// another (a thread's id can be looked up in /proc as well).
+bool is_group_leader(int32_t id) {
+  char path[64];
+  char text[2048];
+  std::snprintf(path, sizeof path, "/proc/%d/status", int(id));
+  if (read_small(path, text, sizeof text) <= 0) return false;
+  const char* tgid = std::strstr(text, "\nTgid:");
+  return tgid && std::strtol(tgid + 6, nullptr, 10) == id;
+}
+
+// A program may still be replaced by another this long after its start
+// (a shell that executes the program it was started for).
+constexpr uint64_t young_ms = 5000;
+// The whole list is read again this often, and after a pause this long
+// (while a controller was connected nothing was searched; ids may have come
+// round again).
+constexpr uint64_t refresh_ms = 60000;
+constexpr uint64_t pause_ms = 5000;
+// More new ids than this since the last search: the list is read instead of
+// asking for each id.
+constexpr int32_t probe_limit = 512;
+
+struct search_memory {
+  char name[plat_process_name_compare + 1] = {};
+  bool valid = false;
+  int32_t newest = 0;        // the newest id at the last search
+  uint64_t searched_at = 0;  // steady_ms of the last search
+  uint64_t listed_at = 0;    // steady_ms of the last complete read
+  std::unordered_set<int32_t> known;  // ids whose program was read
+  std::vector<int32_t> young;         // read again at each search
+  std::vector<int32_t> matching;      // ids that ran the program asked for
+};
+search_memory memory;
+
+void forget(std::vector<int32_t>& ids, int32_t id) {
+  ids.erase(std::remove(ids.begin(), ids.end(), id), ids.end());
+}
+
+// Reads process `id` as new: its program, and whether it is young.
+// `maybe_thread`: the id was not taken from the list, so it may be a thread.
+void examine(int32_t id, bool maybe_thread, uint64_t now_boot) {
+  forget(memory.young, id);
+  forget(memory.matching, id);
+  char name[256];
+  if (!executable_name(id, name, sizeof name)) {
+    memory.known.erase(id);
+    return;
+  }
+  memory.known.insert(id);
+  if (std::strncmp(name, memory.name, plat_process_name_compare) == 0) {
+    if (!maybe_thread || is_group_leader(id)) memory.matching.push_back(id);
+    return;
+  }
+  const uint64_t started = start_ms(id);
+  if (started != 0 && now_boot < started + young_ms) memory.young.push_back(id);
+}
+
+// Reads the list of processes; with `all`, every process is read as new,
+// otherwise only those not known yet or with an id in `fresh` (made since
+// the last search). Processes no longer listed are forgotten.
+void read_list(bool all, bool (*fresh)(int32_t), uint64_t now_boot) {
+  DIR* dir = ::opendir("/proc");
+  if (!dir) return;
+  std::unordered_set<int32_t> listed;
+  listed.reserve(memory.known.size() + 64);
+  if (all) {
+    memory.known.clear();
+    memory.young.clear();
+    memory.matching.clear();
+  }
+  while (dirent* e = ::readdir(dir)) {
+    char* end = nullptr;
+    const long value = std::strtol(e->d_name, &end, 10);
+    if (!end || *end || value <= 0) continue;  // not a process folder
+    const int32_t id = int32_t(value);
+    listed.insert(id);
+    if (all || !memory.known.count(id) || fresh(id)) {
+      examine(id, false, now_boot);
+      // Listed, it runs: one whose program cannot be read (a kernel thread)
+      // is known as well and not read again.
+      memory.known.insert(id);
+    }
+  }
+  ::closedir(dir);
+  for (auto it = memory.known.begin(); it != memory.known.end();)
+    it = listed.count(*it) ? std::next(it) : memory.known.erase(it);
+  memory.young.erase(std::remove_if(memory.young.begin(), memory.young.end(),
+                                    [&](int32_t id) { return !listed.count(id); }),
+                     memory.young.end());
+  memory.matching.erase(std::remove_if(memory.matching.begin(), memory.matching.end(),
+                                       [&](int32_t id) { return !listed.count(id); }),
+                        memory.matching.end());
+}
+
+// The ids handed out after `from` up to and including `to`, in turn (ids
+// come round to the low numbers after the limit).
+int32_t next_id(int32_t id) { return id + 1 >= id_limit() ? 1 : id + 1; }
+int32_t ids_between(int32_t from, int32_t to) {
+  const int32_t n = to - from;
+  return n >= 0 ? n : n + id_limit();
+}
+
+int32_t range_from = 0, range_to = 0;
+bool in_range(int32_t id) {
+  return id != range_from && ids_between(range_from, id) <= ids_between(range_from, range_to);
+}
+
+int32_t remembered_find(const char* name) {
+  const uint64_t now = steady_ms();
+  const uint64_t now_boot = boot_ms();
+  const int32_t newest = newest_id();
+  const bool same_name = memory.valid && std::strncmp(memory.name, name, plat_process_name_compare) == 0;
+  if (!same_name || newest == 0 || now - memory.listed_at >= refresh_ms || now - memory.searched_at >= pause_ms) {
+    std::snprintf(memory.name, sizeof memory.name, "%s", name);
+    read_list(true, nullptr, now_boot);
+    memory.listed_at = now;
+  } else if (newest != memory.newest) {
+    range_from = memory.newest;
+    range_to = newest;
+    if (ids_between(range_from, range_to) > probe_limit) {
+      read_list(false, in_range, now_boot);
+    } else {
+      for (int32_t id = next_id(range_from);; id = next_id(id)) {
+        examine(id, true, now_boot);
+        if (id == range_to) break;
+      }
+    }
+  }
+  memory.valid = true;
+  memory.newest = newest;
+  memory.searched_at = now;
+  // The young are read again: one of them may have become the program.
+  const std::vector<int32_t> young = memory.young;
+  for (const int32_t id : young) examine(id, true, now_boot);
+  // What was found is checked: it may have ended since.
+  while (!memory.matching.empty()) {
+    const int32_t id = memory.matching.front();
+    if (name_matches(id, name)) return id;
+    forget(memory.matching, id);
+    memory.known.erase(id);
+  }
+  return 0;
+}
+
+// --- The watched process ----------------------------------------------------
+
+// The process last confirmed by `is`, held by a process descriptor that
+// becomes readable when the process ends. Its name is read again now and
+// then, as a program can replace itself by another.
+constexpr uint64_t rename_check_ms = 500;
+struct watched_process {
+  int32_t id = 0;
+  int fd = -1;
+  char name[plat_process_name_compare + 1] = {};
+  uint64_t named_at = 0;
+};
+watched_process watched;
+
+void unwatch() {
+  if (watched.fd >= 0) ::close(watched.fd);
+  watched = watched_process{};
+}
+
+bool watched_has_ended() {
+  pollfd p{watched.fd, POLLIN, 0};
+  int r;
+  do r = ::poll(&p, 1, 0);
+  while (r < 0 && errno == EINTR);
+  return r != 0;
+}
+
+bool watched_is(int32_t id, const char* name) {
+  if (watched.id == id && watched.fd >= 0 && std::strncmp(watched.name, name, plat_process_name_compare) == 0) {
+    if (watched_has_ended()) {
+      unwatch();
+      return false;
+    }
+    if (steady_ms() - watched.named_at < rename_check_ms) return true;
+    if (name_matches(id, name)) {
+      watched.named_at = steady_ms();
+      return true;
+    }
+    unwatch();
+    return false;
+  }
+  unwatch();
+  // The descriptor first, then the name: a descriptor taken after the name
+  // could belong to a new process that got the id of one just ended.
+  const int fd = int(::syscall(SYS_pidfd_open, pid_t(id), 0));
+  if (!name_matches(id, name)) {
+    if (fd >= 0) ::close(fd);
+    return false;
+  }
+  if (fd >= 0) {
+    watched.id = id;
+    watched.fd = fd;
+    std::snprintf(watched.name, sizeof watched.name, "%s", name);
+    watched.named_at = steady_ms();
+  }
+  return true;
+}
+
+int32_t system_find(const char* name) { return remembered_find(name); }
+
+bool system_is(int32_t id, const char* name) { return id > 0 && name && watched_is(id, name); }
 }  // namespace
 
 const plat_process_backend plat_process_system_backend = {system_find, system_is};

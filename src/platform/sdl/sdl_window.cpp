@@ -15,8 +15,19 @@
 // next tick's deadline. Deadlines follow a fixed 10 ms grid, so the pace
 // stays exact however long a tick took; a tick that is late fires once, as
 // the window timer's message does, and the grid moves on past it.
+//
+// An idle window costs little more than its clock: asking SDL for events
+// reads the display connection several times over, so on X11 the wait for
+// the deadline watches the connection itself and the display is read only
+// when it has sent something (and after each present, and every tenth tick,
+// for what arrives by other ways: a quit signal, events the display library
+// took in while waiting for a reply). Other video drivers are read every
+// tick.
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <poll.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -44,6 +55,26 @@ const uint8_t* last_frame = nullptr;
 bool timer_running = false;
 Uint64 interval_ticks = 0;  // in performance-counter units
 Uint64 next_deadline = 0;
+
+// The X11 display connection, when that is the video driver: its socket
+// tells when the display has sent something.
+Display* x_display = nullptr;
+int display_fd = -1;
+// The display must be read before the next tick.
+bool read_due = true;
+int ticks_unread = 0;
+constexpr int read_every_ticks = 10;
+
+void find_display_connection() {
+  x_display = nullptr;
+  display_fd = -1;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11 && info.info.x11.display) {
+    x_display = info.info.x11.display;
+    display_fd = ConnectionNumber(x_display);
+  }
+}
 
 // The factor asked for, or the largest that fits the usable area of the
 // display the window opens on.
@@ -86,6 +117,8 @@ bool open(const char* title, int width, int height, int asked_scale, std::string
   last_frame = nullptr;
   drop_count = 0;
   drop_first.clear();
+  find_display_connection();
+  read_due = true;
   return true;
 }
 
@@ -102,13 +135,30 @@ void timer_start(uint32_t interval_ms) {
 
 void timer_stop() { timer_running = false; }
 
-// Sleeps until the performance counter reaches `deadline`.
-void sleep_until(Uint64 deadline) {
-  const Uint64 now = SDL_GetPerformanceCounter();
+// Waits until the performance counter reaches `deadline` (from `now`), or,
+// on X11, until the display sends something; sets read_due when the display
+// is to be read.
+void wait_until(Uint64 deadline, Uint64 now) {
   if (deadline <= now) return;
   const Uint64 freq = SDL_GetPerformanceFrequency();
-  const Uint64 us = (deadline - now) * 1000000 / freq;
-  std::this_thread::sleep_for(std::chrono::microseconds(us < 1000000 ? us : 1000000));
+  Uint64 us = (deadline - now) * 1000000 / freq;
+  if (us > 1000000) us = 1000000;
+  if (display_fd < 0) {
+    std::this_thread::sleep_for(std::chrono::microseconds(us));
+    read_due = true;
+    return;
+  }
+  pollfd p{display_fd, POLLIN, 0};
+  const timespec limit{time_t(us / 1000000), long(us % 1000000) * 1000};
+  // Readable, broken, or a signal (SDL turns SIGTERM into a quit event when
+  // the display is read): read it.
+  if (::ppoll(&p, 1, &limit, nullptr) != 0) read_due = true;
+}
+
+// Events the display library or SDL already took in but nobody has read.
+bool events_taken_in() {
+  if (x_display && QLength(x_display) > 0) return true;
+  return SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE;
 }
 
 int button_of(Uint8 b) { return b == SDL_BUTTON_RIGHT ? 1 : 0; }
@@ -180,23 +230,32 @@ bool next_event(plat_event& out) {
       if (SDL_WaitEvent(&e) && translate(e, out)) return true;
       continue;
     }
-    // The pages act on input only in their tick, so nothing is gained by
-    // waking for each event: sleep to the deadline, then read what the
-    // display has sent (it comes before the tick, as window messages come
-    // before the timer's) and tick. One read of the display per tick.
-    const Uint64 now = SDL_GetPerformanceCounter();
-    if (now < next_deadline) {
-      sleep_until(next_deadline);
+    // What the display has sent is read before the tick (as window
+    // messages come before the timer's): one read of the connection, then
+    // the events one by one.
+    if (read_due) {
+      SDL_PumpEvents();
+      read_due = false;
+      ticks_unread = 0;
+    }
+    if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+      if (translate(e, out)) return true;
       continue;
     }
-    if (SDL_PollEvent(&e)) {
-      if (translate(e, out)) return true;
+    const Uint64 now = SDL_GetPerformanceCounter();
+    if (now < next_deadline) {
+      if (events_taken_in()) {
+        read_due = true;
+        continue;
+      }
+      wait_until(next_deadline, now);
       continue;
     }
     next_deadline += interval_ticks;
     // Far behind (a long store operation): one tick, then the grid resumes
     // from now instead of firing the missed ones in a burst.
     if (next_deadline <= now) next_deadline = now + interval_ticks;
+    if (++ticks_unread >= read_every_ticks) read_due = true;
     out = plat_event{};
     out.kind = plat_event_kind::timer;
     return true;
@@ -255,12 +314,15 @@ void present(const uint8_t* bgr0, int width, int height, int top, int bottom) {
   if (!window) return;
   last_frame = bgr0;
   show_rows(bgr0, width, height, top, bottom);
+  // Showing waits for the display, which may meanwhile have sent events.
+  read_due = true;
 }
 
 void message_box(const char* caption, const char* text) {
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption, text, window);
   // The box may have hidden part of the window.
   if (window && last_frame) show_rows(last_frame, frame_w, frame_h, 0, frame_h);
+  read_due = true;
 }
 
 void close() {
@@ -270,6 +332,8 @@ void close() {
   last_frame = nullptr;
   scale = 1;
   wide_row = {};
+  x_display = nullptr;
+  display_fd = -1;
   SDL_Quit();
 }
 

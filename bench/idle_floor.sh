@@ -1,0 +1,292 @@
+#!/usr/bin/env bash
+# The idle assistant against the floor of any 100 Hz program: a bare C loop
+# (built here from a few lines) that only sleeps to each 10 ms deadline, run
+# beside the assistant at the same time, so a busy machine weighs on both
+# alike. CPU time of all threads is read from /proc/PID/task/*/schedstat
+# over SECONDS (default 25) after start-up, before the end.
+#
+# Three settings, each printed with both figures and their ratio:
+#   headless  the assistant without a window on the Main page (the demo
+#             content server answers its connection test, so the page stays;
+#             no controller)
+#   crowd     the same with 400 more idle processes on the PC (the simulator
+#             search must not grow with them)
+#   window    the real SDL window on a virtual X display (Xvfb)
+#   wine      the Windows build under Wine on the same display, when there
+#             is one (see QA_WINE_APP below); otherwise said so
+#
+# Goals: headless at most 1.5 x the loop; crowd at most 0.05 percentage
+# points above headless; window at most 2 x the loop.
+#
+# --compare OTHER runs a second assistant program (an older build, say)
+# beside the first in every setting, on a root of its own, so before and
+# after are measured side by side in one run. ROUNDS (default 3) repeats all
+# settings; the medians close the report, with the spread of the loop's own
+# figure as a measure of how noisy the machine was.
+#
+# Usage: bench/idle_floor.sh [BUILD_DIR] [--rounds N] [--seconds S]
+#                            [--compare OTHER_ASSISTANT] [--settings LIST]
+#   LIST: comma-separated settings (default headless,crowd,window,wine)
+#   --shared-proc: measure among the machine's own processes instead of in a
+#   process namespace of the run's own (below)
+#
+# Where it can (as root, with unshare), the run has a process namespace of
+# its own: the assistants see only the run's processes (the loop, the
+# content server, the crowd, the display), as on a quiet PC, and never a
+# controller simulator of some other program running on the machine, which
+# they would connect to. Everything the run started ends with it.
+#   QA_WINE_APP: the Windows assistant ("Quorvan Assistant.exe") to measure
+#   under wine; by default build-windows/Quorvan Assistant.exe when present.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+if [ -z "${QA_IDLE_FLOOR_INNER:-}" ] && [[ " $* " != *" --shared-proc "* ]] && [ "$(id -u)" = 0 ] &&
+  command -v unshare >/dev/null && unshare -pf --mount-proc true 2>/dev/null; then
+  exec env QA_IDLE_FLOOR_INNER=1 unshare -pf --mount-proc bash "$0" "$@"
+fi
+build=build
+rounds=3
+seconds=25
+compare=""
+settings_list="headless,crowd,window,wine"
+while [ $# -gt 0 ]; do
+  case $1 in
+    --rounds) rounds=$2; shift 2 ;;
+    --seconds) seconds=$2; shift 2 ;;
+    --compare) compare=$2; shift 2 ;;
+    --settings) settings_list=$2; shift 2 ;;
+    --shared-proc) shift ;;
+    -*) echo "unknown option $1" >&2; exit 2 ;;
+    *) build=$1; shift ;;
+  esac
+done
+app="$build/quorvan-assistant"
+[ -x "$app" ] || { echo "no $app: build first (bash scripts/build.sh $build)" >&2; exit 2; }
+[ -z "$compare" ] || [ -x "$compare" ] || { echo "no program $compare" >&2; exit 2; }
+server="$build/tools/content_server/content_server"
+[ -x "$server" ] || { echo "no $server: build first" >&2; exit 2; }
+wine_app=${QA_WINE_APP:-}
+[ -z "$wine_app" ] && [ -f "build-windows/Quorvan Assistant.exe" ] && wine_app="build-windows/Quorvan Assistant.exe"
+
+work=$(mktemp -d)
+started=()   # every process this script started, ended by id at the end
+crowd=()
+cleanup() {
+  local p
+  for p in "${crowd[@]}" "${started[@]}"; do kill "$p" 2>/dev/null || true; done
+  # The wine server of this run's own prefix, if it ran.
+  [ -d "$work/wineprefix" ] && WINEPREFIX=$work/wineprefix wineserver -k 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The floor: sleep to each 10 ms deadline, nothing else.
+cat >"$work/bare_loop.c" <<'EOF'
+#include <stdlib.h>
+#include <time.h>
+int main(int argc, char** argv) {
+  long ticks = argc > 1 ? atol(argv[1]) : 3000;
+  struct timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  for (long i = 0; i < ticks; ++i) {
+    t.tv_nsec += 10000000;
+    if (t.tv_nsec >= 1000000000) { t.tv_nsec -= 1000000000; t.tv_sec += 1; }
+    clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, NULL);
+  }
+  return 0;
+}
+EOF
+cc -O2 -o "$work/bare_loop" "$work/bare_loop.c"
+
+# The demo content server, so the Main page's connection test passes.
+"$server" --root "$build/catalogue" --listen 127.0.0.1:0 --port-file "$work/port" \
+  >/dev/null 2>&1 &
+started+=($!)
+for _ in $(seq 300); do [ -s "$work/port" ] && break; sleep 0.1; done
+[ -s "$work/port" ] || { echo "the content server did not start" >&2; exit 1; }
+server_port=$(cat "$work/port")
+
+# A root per program (each holds its own single-instance lock), on an
+# existing store: a first short run imports the resources and saves it.
+options() {
+  echo --root "$1" --server "127.0.0.1:$server_port" --server-local-port 0 --sim-ports 0:9 --sim-host 127.0.0.1
+}
+make_root() {
+  local root=$work/$1 program=$2
+  mkdir -p "$root/c/ProgramData/Tessaly Workshop/Quorvan Assistant"
+  cp "$build"/resources/rsc/*.rsc "$root/c/ProgramData/Tessaly Workshop/Quorvan Assistant/"
+  # shellcheck disable=SC2046
+  "$program" --headless $(options "$root") --ticks 10 >/dev/null 2>&1
+}
+make_root new "$app"
+[ -n "$compare" ] && make_root old "$compare"
+
+# CPU time of all of a process's threads so far, in nanoseconds.
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%.0f\n", s }'; }
+
+display=""
+start_display() {
+  [ -n "$display" ] && return 0
+  command -v Xvfb >/dev/null || { echo "Xvfb is missing (apt-get install xvfb)" >&2; return 1; }
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >"$work/x.log" 2>&1 &
+  started+=($!)
+  local n
+  for _ in $(seq 300); do
+    n=$(head -n1 "$work/display" 2>/dev/null || true)
+    [ -n "$n" ] && xdpyinfo -display ":$n" >/dev/null 2>&1 && { display=":$n"; return 0; }
+    sleep 0.1
+  done
+  echo "Xvfb did not start" >&2
+  return 1
+}
+
+# run_set SETTING: starts the loop and the program(s), measures them side by
+# side, and writes one line "SETTING bare NEW [OLD]" of CPU percentages to
+# $work/line (run in this shell, so every process it starts is known here).
+run_set() {
+  local setting=$1 warm=8
+  local ticks=$(( (warm + seconds + 4) * 100 ))
+  local -a ids=()
+  "$work/bare_loop" "$ticks" &
+  ids+=($!)
+  local which
+  for which in new old; do
+    local program=$app
+    [ $which = old ] && { [ -n "$compare" ] || continue; program=$compare; }
+    # shellcheck disable=SC2046
+    case $setting in
+      headless|crowd) "$program" --headless $(options "$work/$which") --ticks "$ticks" >/dev/null 2>&1 & ;;
+      window) DISPLAY=$display "$program" $(options "$work/$which") --ticks "$ticks" >/dev/null 2>&1 & ;;
+    esac
+    ids+=($!)
+  done
+  started+=("${ids[@]}")
+  sleep "$warm"
+  local -a c0=() c1=()
+  local t0 t1 id
+  for id in "${ids[@]}"; do c0+=("$(cpu_ns "$id")"); done
+  t0=$(date +%s.%N)
+  sleep "$seconds"
+  for id in "${ids[@]}"; do c1+=("$(cpu_ns "$id")"); done
+  t1=$(date +%s.%N)
+  for id in "${ids[@]}"; do wait "$id" 2>/dev/null || true; done
+  local line=$setting i
+  for i in "${!ids[@]}"; do
+    line+=" $(awk -v a="${c0[$i]:-0}" -v b="${c1[$i]:-0}" -v t0="$t0" -v t1="$t1" \
+      'BEGIN { printf "%.3f", 100 * (b - a) / 1e9 / (t1 - t0) }')"
+  done
+  echo "$line" >"$work/line"
+}
+
+# The Windows build under Wine: the CPU of its processes (the program and
+# the wine server that serves it, all in a wine prefix of this run) beside
+# the loop.
+run_wine() {
+  local warm=15 ticks=$(( (15 + seconds + 4) * 100 ))
+  export WINEPREFIX=$work/wineprefix WINEDEBUG=-all
+  [ -d "$WINEPREFIX" ] || DISPLAY=$display wineboot -i >/dev/null 2>&1 || true
+  mkdir -p "$work/wine/c/ProgramData/Tessaly Workshop/Quorvan Assistant"
+  cp "$build"/resources/rsc/*.rsc "$work/wine/c/ProgramData/Tessaly Workshop/Quorvan Assistant/"
+  "$work/bare_loop" "$ticks" &
+  local bare=$!
+  started+=("$bare")
+  DISPLAY=$display wine "$wine_app" --root "$work/wine" --server "127.0.0.1:$server_port" \
+    --server-local-port 0 --sim-ports 0:9 --sim-host 127.0.0.1 --ticks "$ticks" >/dev/null 2>&1 &
+  local launcher=$!
+  started+=("$launcher")
+  sleep "$warm"
+  # Every process of this run's prefix.
+  local -a ids=()
+  local d
+  for d in /proc/[0-9]*; do
+    tr '\0' '\n' <"$d/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && ids+=("${d#/proc/}")
+  done
+  local b0 b1 w0=0 w1=0 id t0 t1
+  b0=$(cpu_ns "$bare")
+  for id in "${ids[@]}"; do w0=$((w0 + $(cpu_ns "$id"))); done
+  t0=$(date +%s.%N)
+  sleep "$seconds"
+  b1=$(cpu_ns "$bare")
+  for id in "${ids[@]}"; do w1=$((w1 + $(cpu_ns "$id"))); done
+  t1=$(date +%s.%N)
+  wait "$bare" 2>/dev/null || true
+  wait "$launcher" 2>/dev/null || true
+  awk -v b0="$b0" -v b1="$b1" -v w0="$w0" -v w1="$w1" -v t0="$t0" -v t1="$t1" \
+    'BEGIN { printf "wine %.3f %.3f\n", 100 * (b1 - b0) / 1e9 / (t1 - t0), 100 * (w1 - w0) / 1e9 / (t1 - t0) }' \
+    >"$work/line"
+}
+
+start_crowd() {
+  local i
+  for i in $(seq 400); do
+    sleep 100000 &
+    crowd+=($!)
+  done
+}
+stop_crowd() {
+  local p
+  for p in "${crowd[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in "${crowd[@]}"; do wait "$p" 2>/dev/null || true; done
+  crowd=()
+}
+
+results="$work/results"
+: >"$results"
+echo "bare loop beside the assistant${compare:+ (new: $app, old: $compare)}; CPU % of one core over ${seconds} s"
+for r in $(seq "$rounds"); do
+  for setting in ${settings_list//,/ }; do
+    case $setting in
+      headless) run_set headless ;;
+      crowd) start_crowd; run_set crowd; stop_crowd ;;
+      window) start_display || continue; run_set window ;;
+      wine)
+        if [ -z "$wine_app" ] || ! command -v wine >/dev/null; then
+          [ "$r" = 1 ] && echo "wine: not measured (no Windows build: set QA_WINE_APP to \"Quorvan Assistant.exe\", or build build-windows/, and install wine)"
+          continue
+        fi
+        start_display || continue
+        run_wine ;;
+      *) echo "unknown setting $setting" >&2; exit 2 ;;
+    esac
+    line=$(cat "$work/line")
+    echo "round $r: $line" | awk '{
+      printf "round %s %-8s loop %6.3f %%  assistant %6.3f %% (%.2f x)", $2, $3, $4, $5, $5 / $4;
+      if (NF >= 6) printf "  old %6.3f %% (%.2f x)", $6, $6 / $4;
+      printf "\n" }'
+    echo "$line" >>"$results"
+  done
+done
+
+# Medians per setting and column, the loop's spread, and the goals.
+awk -v compare="${compare:+1}" '
+  function median(a, n,   i, j, t) {
+    for (i = 2; i <= n; i++) for (j = i; j > 1 && a[j - 1] > a[j]; j--) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
+    return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
+  }
+  {
+    s = $1; n[s]++; if (!(s in seen)) { seen[s] = 1; order[++k] = s }
+    bare[s, n[s]] = $2; new_[s, n[s]] = $3; if (NF >= 4) old[s, n[s]] = $4
+    if (!(s in lo) || $2 < lo[s]) lo[s] = $2
+    if (!(s in hi) || $2 > hi[s]) hi[s] = $2
+  }
+  END {
+    print ""
+    print "medians:"
+    for (i = 1; i <= k; i++) {
+      s = order[i]; m = n[s]
+      for (j = 1; j <= m; j++) { a[j] = bare[s, j]; b[j] = new_[s, j]; c[j] = old[s, j] }
+      mb = median(a, m); mn = median(b, m); mb_[s] = mb; mn_[s] = mn
+      printf "  %-8s loop %6.3f %% (from %.3f to %.3f)  assistant %6.3f %% (%.2f x)", s, mb, lo[s], hi[s], mn, mn / mb
+      if (compare && s != "wine") { mo = median(c, m); mo_[s] = mo; printf "  old %6.3f %% (%.2f x)", mo, mo / mb }
+      printf "\n"
+    }
+    print "goals:"
+    if ("headless" in mb_) printf "  headless at most 1.5 x the loop:        %.2f x %s\n", mn_["headless"] / mb_["headless"], (mn_["headless"] / mb_["headless"] <= 1.5 ? "met" : "NOT met")
+    if (("crowd" in mb_) && ("headless" in mb_)) {
+      d = mn_["crowd"] - mn_["headless"]
+      printf "  400 more processes at most +0.05 points: %+.3f points %s", d, (d <= 0.05 ? "met" : "NOT met")
+      if (compare) printf "  (old: %+.3f)", mo_["crowd"] - mo_["headless"]
+      printf "\n"
+    }
+    if ("window" in mb_) printf "  window at most 2 x the loop:             %.2f x %s\n", mn_["window"] / mb_["window"], (mn_["window"] / mb_["window"] <= 2 ? "met" : "NOT met")
+  }' "$results"
