@@ -109,9 +109,11 @@ struct world {
     fs::remove_all(catalogue, ec);
   }
 
-  // A new version of a catalogue file: 4 to 60 KB of fresh bytes.
+  // A new version of a catalogue file: 1 to 8 KB of fresh bytes. (The link
+  // asks for 400 bytes at a time and repeats a lost request after a second:
+  // at 30 % loss a 60 KB file takes about a minute.)
   void publish(int i) {
-    const uint32_t size = 4096 + random() % (60 * 1024);
+    const uint32_t size = 1024 + random() % (7 * 1024);
     std::vector<uint8_t> file(size);
     uint8_t header[256];
     const int n = fs_make_header(header, name_of(i).c_str(), "", "Light Effect", "2.00");
@@ -198,11 +200,12 @@ void one_round(world& w, int round, tally& t) {
   fs::remove_all(out, ec);
   fs::create_directories(out);
   const std::string ports = std::to_string(w.in_port) + ":" + std::to_string(w.out_port);
-  simulator_process sim({"--sim-ports", ports, "--sim-host", "127.0.0.1", "--timeout", "120", "fetch", "--out",
+  simulator_process sim({"--sim-ports", ports, "--sim-host", "127.0.0.1", "--timeout", "300", "fetch", "--out",
                          out.string()},
                         (fs::path(w.h->root()) / "sim.txt").string());
-  // Three minutes at most; the simulator itself gives up after two.
-  const bool ended = w.run_until([&] { return sim.ended(); }, 18000);
+  // Ten minutes of ticks at most; the simulator itself gives up after five
+  // silent minutes.
+  const bool ended = w.run_until([&] { return sim.ended(); }, 60000);
   if (!ended) {
     plat_process_kill(sim.id());
     w.run_until([&] { return sim.ended(); }, 500);

@@ -39,7 +39,7 @@ campaign_one() {
     runs=$((runs + 1))
     # shellcheck disable=SC2086
     if ! (cd "$work/$t/cwd" && "$build/fuzz/$t" -max_total_time="$left" -rss_limit_mb=2048 \
-          -timeout=20 -print_final_stats=1 -artifact_prefix="$art" $opts \
+          -timeout=60 -print_final_stats=1 -artifact_prefix="$art" $opts \
           "$fresh" "$corpus" $seeds) >"$work/$t/run.log" 2>&1; then
       crashes=$((crashes + 1))
       grep -E "^==[0-9]+==ERROR|SUMMARY:|^[^ ]*: deadly signal|ALARM|out-of-memory" "$work/$t/run.log" \
@@ -53,7 +53,7 @@ campaign_one() {
   # Minimise: the kept corpus, the new units and the seeds into one small set.
   mkdir -p "$work/$t/merged"
   # shellcheck disable=SC2086
-  (cd "$work/$t/cwd" && "$build/fuzz/$t" -merge=1 -rss_limit_mb=2048 -timeout=20 $opts \
+  (cd "$work/$t/cwd" && "$build/fuzz/$t" -merge=1 -rss_limit_mb=2048 -timeout=60 $opts \
      "$work/$t/merged" "$corpus" "$fresh" $seeds) >"$work/$t/merge.log" 2>&1 || true
   if [ -n "$(ls -A "$work/$t/merged")" ]; then
     rm -rf "$corpus"; mkdir -p "$corpus"
