@@ -49,6 +49,9 @@ campaign_one() {
     local n; n=$(grep -E "^stat::number_of_executed_units" "$work/$t/run.log" | awk '{print $2}' | tail -1 || true)
     execs=$(( execs + ${n:-0} ))
   done
+  # Time spent fuzzing (the minimising below is not counted).
+  local spent=$(( seconds - (end - $(date +%s)) ))
+  if [ "$spent" -lt 1 ]; then spent=1; fi
   local cov; cov=$(grep -E "^#[0-9]+.*cov: [0-9]+" "$log" | tail -1 | sed -E 's/.*cov: ([0-9]+) ft: ([0-9]+).*/\1 \2/' || true)
   # Minimise: the kept corpus, the new units and the seeds into one small set.
   mkdir -p "$work/$t/merged"
@@ -66,8 +69,6 @@ campaign_one() {
     mkdir -p "$source_dir/fuzz/findings/$t"
     cp "$art"/* "$source_dir/fuzz/findings/$t/"
   fi
-  local spent=$(( seconds - (end - $(date +%s)) ))
-  if [ "$spent" -lt 1 ]; then spent=1; fi
   echo "$t ${execs} $(( execs / spent )) ${cov:-? ?} ${before} ${after} ${bytes} ${found}" >"$work/$t/row"
 }
 
