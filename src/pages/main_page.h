@@ -113,6 +113,9 @@ void draw_selection(int with_buttons);
 void draw_list();
 void show_list_buttons();
 void draw_free_storage();
+// Hides Exit and Setup while a transfer runs; the title bar they may stand
+// on is drawn again, so no blank box is left in it.
+void hide_page_buttons();
 // list_names from the stored list file named by list_file_name.
 void fill_list_from_file();
 

@@ -108,6 +108,33 @@ TEST_F(light_files, save_as_over_an_existing_user_effect_replaces_it) {
   EXPECT_EQ(listed(), (std::vector<std::string>{"Other~", "Dawn~"}));
 }
 
+// Names are shared by every file of the store: Save As "Tone" while a sound
+// "Tone~" exists (and Save of a name that has since become a picture's)
+// replaces nothing, names the other file's kind and keeps the effect's name.
+TEST_F(light_files, saving_refuses_the_name_of_another_kind_of_file) {
+  const bytes sound = {1, 9, 0, 0, 0, 4, 0, 0, 0, 1, 2, 3, 4, 5};
+  store("Tone~", "Sound", "2.00", sound);
+  answer_name(lb_save_as, "Dawn");
+  EXPECT_EQ(dismiss(), "Save Complete!");
+  const uint16_t files = fs_header.file_count;
+  answer_name(lb_save_as, "Tone");
+  EXPECT_EQ(dismiss(), "Select a different file name - a Sound file has that name");
+  EXPECT_EQ(stored_data("Tone~"), sound);
+  EXPECT_EQ(stored_copies("Tone~"), 1);
+  EXPECT_STREQ(light_name, "Dawn~");
+  EXPECT_EQ(fs_header.file_count, files);
+
+  store("Yard~", "Picture", "1.00", {240, 0, 90, 0});
+  std::strcpy(light_name, "Yard~");
+  press(lb_save);
+  EXPECT_EQ(dismiss(), "Select a different file name - a Picture file has that name");
+  EXPECT_EQ(stored_data("Yard~"), (bytes{240, 0, 90, 0}));
+  // Another light effect of that name is still replaced.
+  answer_name(lb_save_as, "Dawn");
+  EXPECT_EQ(dismiss(), "Save Complete!");
+  EXPECT_EQ(stored_copies("Dawn~"), 1);
+}
+
 TEST_F(light_files, save_keeps_to_names_with_the_user_mark) {
   store("Sunrise", "Light Effect", "2.00", version2(1, 3, 1, 1, 1, {10, 20, 30}));
   reopen();

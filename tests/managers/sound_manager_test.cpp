@@ -181,8 +181,17 @@ TEST_F(sound_manager_test, create_refuses_with_a_message_and_stores_nothing) {
   sox_wav(host("C:\\Sounds\\Rate48.wav"), s, "-r 48000");
   sox_wav(host("C:\\Sounds\\Bits8.wav"), s, "-b 8");
   sox_wav(host("C:\\Sounds\\Float.wav"), s, "-e floating-point -b 32");
+  // A chunk named by no text in front of the data: the chunks cannot be
+  // walked, and the "data" tag lies beyond the first 1024 bytes.
   sox_wav(host("C:\\Sounds\\Late.wav"), s);
   insert_list_chunk(host("C:\\Sounds\\Late.wav"), 1000);
+  patch_u16(host("C:\\Sounds\\Late.wav"), 36, 0);
+  sox_wav(host("C:\\Sounds\\Bits24.wav"), s, "-b 24");
+  sox_wav(host("C:\\Sounds\\Empty.wav"), {});
+  {
+    const std::vector<uint8_t> good = read_bytes(host("C:\\Sounds\\Good.wav"));
+    write_bytes(host("C:\\Sounds\\Cut.wav"), std::vector<uint8_t>(good.begin(), good.begin() + 42));
+  }
   sox_wav(host("C:\\Sounds\\horn.wav"), s);
   sox_wav(host("C:\\Sounds\\bell.wav"), s);
   sox_wav(host("C:\\Sounds\\horn+bell.wav"), s);
@@ -206,6 +215,9 @@ TEST_F(sound_manager_test, create_refuses_with_a_message_and_stores_nothing) {
       {"Test~", 1, {"Float"}, "Error - Format not PCM!", false},
       {"Test~", 2, {"Good", "Missing", "Good"}, "Error Opening File!", true},
       {"Test~", 1, {"Late"}, "Error - WAV sound data must begin within the first 1024 bytes!", false},
+      {"Test~", 1, {"Bits24"}, "Error - Resolution not 16 Bits per Sample!", false},
+      {"Test~", 1, {"Cut"}, "Error - WAV file damaged - it ends before its sound data!", false},
+      {"Test~", 1, {"Empty"}, "Error - The WAV file holds no sound samples!", false},
       {"Test~", 1, {"Long"}, "Error - Sound too long! All parts together may last about 76 seconds.", false},
       // A "+" splits a name: a missing first piece cannot be opened, two
       // pieces that both exist would make a sound of the wrong shape.
@@ -240,6 +252,21 @@ TEST_F(sound_manager_test, create_refuses_with_a_message_and_stores_nothing) {
     EXPECT_EQ(h->page(), page_sounds);
     EXPECT_EQ(fs_header.file_count, files);
   }
+}
+
+// A recording named in capitals, as many recorders write them, is listed
+// for ".wav" and opened although the page asks for "RECORDER.wav".
+TEST_F(sound_manager_test, a_recording_named_in_capitals_is_listed_and_made_into_a_sound) {
+  const std::vector<int16_t> s = {100, -200, 300, -400, 500, -600, 700, -800, 900, -1000};
+  sox_wav(host("C:\\Sounds\\RECORDER.WAV"), s);
+  open_manager();
+  name_sound("Recorder");
+  click_on(sound_buttons[b_single]);
+  choose(0, "C:\\Sounds", "RECORDER.WAV");
+  EXPECT_STREQ(sound_sources[0].base_name, "RECORDER");
+  create();
+  EXPECT_EQ(h->page(), page_sounds);
+  EXPECT_EQ(stored_data("Recorder~"), expected_sound({s}));
 }
 
 TEST_F(sound_manager_test, a_name_cut_at_31_characters_cannot_be_opened) {
