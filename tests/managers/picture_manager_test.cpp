@@ -172,6 +172,10 @@ TEST_F(picture_manager_test, the_list_pages_by_17_and_deletes) {
   click_on(picture_buttons[b_next]);
   EXPECT_EQ(listed(), std::vector<std::string>(pictures.begin() + 17, pictures.end()));
   click_on(picture_rows[1].delete_button);
+  h->tick();
+  EXPECT_STREQ(info_message, "Delete Scene 28~? It cannot be undone.");
+  answer_question(true);
+  EXPECT_EQ(h->page(), page_pictures);
   EXPECT_EQ(fs_find("Scene 28~"), -1);
   EXPECT_EQ(listed(), (std::vector<std::string>{"Scene 27~", "Scene 29~"}));
   click_on(picture_buttons[b_next]);

@@ -95,8 +95,10 @@ TEST_F(look_test, the_project_list_heading_shows_on_its_panel_after_every_drawin
   // The heading is text on the panel's title strip, not on the page's white.
   const look::box panel = look::of(button_pool[2]);
   EXPECT_TRUE(look::overlap(look::of(field_pool[1]), panel));
-  // Deleting a project draws the list again: the heading stays.
+  // Deleting a project (after its question) draws the list again: the
+  // heading stays.
   h->click(288 + 20, 112 + 10);
+  answer(true);
   ASSERT_EQ(project_list_count, 1);
   EXPECT_EQ(look::hidden_ink(field_pool[1], "Project Files"), 0);
   EXPECT_EQ(look::hidden_ink(field_pool[2], "on this computer"), 0);

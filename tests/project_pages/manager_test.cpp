@@ -15,7 +15,7 @@ class manager_test : public project_page_test {
   static int row_y(int r) { return 112 + 21 * r; }
 };
 
-TEST_F(manager_test, lists_the_stored_projects_and_deletes_one_without_asking) {
+TEST_F(manager_test, lists_the_stored_projects_and_deletes_one_after_asking) {
   put_project("Yard~");
   ASSERT_EQ(fs_write_file("Bell~", "User", "Sound", "2.00", "x", 1), fs_ok);
   put_project("Crossing~");
@@ -40,8 +40,18 @@ TEST_F(manager_test, lists_the_stored_projects_and_deletes_one_without_asking) {
   h->click(288 + 20, row_y(2) + 10);
   EXPECT_EQ(project_list_count, 2);
 
-  h->clear_texts();
+  // The delete button asks first; No leaves the project and the list.
   h->click(288 + 20, row_y(0) + 10);
+  h->tick();
+  EXPECT_STREQ(info_message, "Delete Yard~? It cannot be undone.");
+  answer(false);
+  EXPECT_EQ(h->page(), page_project_manager);
+  EXPECT_GE(fs_find("Yard~"), 0);
+  EXPECT_EQ(project_list_count, 2);
+
+  h->click(288 + 20, row_y(0) + 10);
+  h->clear_texts();
+  answer(true);
   EXPECT_EQ(h->page(), page_project_manager);
   EXPECT_LT(fs_find("Yard~"), 0);
   EXPECT_GE(fs_find("Bell~"), 0);
