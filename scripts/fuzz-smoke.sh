@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds every libFuzzer target (fuzz/fuzz_*.cpp) with clang and runs each
-# one briefly from an empty corpus plus its seeds (fuzz/seeds/<name>/, when
-# present), as many at a time as the machine has cores.
+# one briefly from the corpus kept by the fuzzing campaigns
+# (fuzz/corpus/<name>/, see bench/fuzz_campaign.sh) plus its seeds
+# (fuzz/seeds/<name>/), as many at a time as the machine has cores. The kept
+# corpus is only read: new inputs go to a temporary folder.
 # usage: scripts/fuzz-smoke.sh BUILD_DIR SECONDS_PER_TARGET
 # Exits non-zero when a build fails or a fuzzer finds a fault; the log of a
 # failing target is printed whole, the others' last lines only.
@@ -23,7 +25,8 @@ trap 'rm -rf "$work"' EXIT
 run_one() {
   local t=$1 corpus="$work/$1" seeds="" opts=""
   mkdir -p "$corpus"
-  [ -d "$source_dir/fuzz/seeds/$t" ] && seeds="$source_dir/fuzz/seeds/$t"
+  [ -d "$source_dir/fuzz/corpus/$t" ] && seeds="$source_dir/fuzz/corpus/$t"
+  [ -d "$source_dir/fuzz/seeds/$t" ] && seeds="$seeds $source_dir/fuzz/seeds/$t"
   # The run's own options (the file fuzz/<target>.options, one per line)
   # set limits such as -max_len for targets that need them.
   [ -f "$source_dir/fuzz/$t.options" ] && opts=$(cat "$source_dir/fuzz/$t.options")

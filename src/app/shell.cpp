@@ -11,10 +11,12 @@
 #include "display/gfx.h"
 #include "display/widget.h"
 #include "platform/files.h"
+#include "platform/package.h"
 #include "platform/system.h"
 #include "platform/window.h"
 #include "server_link/server_link.h"
 #include "storage/fs.h"
+#include "storage/package_resources.h"
 #include "storage/resource_import.h"
 #include "storage/storage.h"
 
@@ -112,6 +114,9 @@ void app_startup() {
     storage_format();
     fs_run();
   }
+  // A program installed by a system package first brings this user's data
+  // folder the package's resource files (first start, or a newer package).
+  package_resources_refresh(plat_package_folder().c_str());
   resource_import();
   if (shell.setup_load) shell.setup_load();
   app_revision_check();
