@@ -11,6 +11,7 @@
 #include "display/gfx.h"
 #include "pages/page_list.h"
 #include "platform/headless.h"
+#include "platform/names.h"
 #include "platform/system.h"
 #include "platform/window.h"
 
@@ -35,7 +36,7 @@ void usage(std::FILE* out) {
                "                       (QUORVAN_SIM_PORTS; default 6768:6769)\n"
                "  --sim-host ADDR      where the simulator's datagrams go (QUORVAN_SIM_HOST;\n"
                "                       default: this PC's address as its host name resolves)\n"
-               "  --d2xx PATH          the serial bridge's library (QUORVAN_D2XX; default libftd2xx.so)\n");
+               "  --d2xx PATH          the serial bridge's library (QUORVAN_D2XX; default " PLAT_NAME_D2XX ")\n");
 }
 
 // A whole number of at least 0: not empty, nothing behind the digits, in range.
