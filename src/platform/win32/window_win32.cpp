@@ -67,26 +67,34 @@ void push_mouse(plat_event_kind kind, int button, LPARAM lp) {
   push(e);
 }
 
-void draw(HDC dc, const uint8_t* bgr0, int top, int bottom) {
-  if (!bgr0 || top >= bottom) return;
-  BITMAPINFO bi{};
+void describe(BITMAPINFO& bi, int rows) {
+  bi = BITMAPINFO{};
   bi.bmiHeader.biSize = sizeof bi.bmiHeader;
   bi.bmiHeader.biWidth = frame_w;
-  bi.bmiHeader.biHeight = -frame_h;  // top-down rows
+  bi.bmiHeader.biHeight = -rows;  // top-down rows
   bi.bmiHeader.biPlanes = 1;
   bi.bmiHeader.biBitCount = 32;  // bytes blue, green, red, 0: the frame's own layout
   bi.bmiHeader.biCompression = BI_RGB;
+}
+
+void draw(HDC dc, const uint8_t* bgr0, int top, int bottom) {
+  if (!bgr0 || top >= bottom) return;
   RECT client;
   ::GetClientRect(window, &client);
   const int cw = client.right - client.left, ch = client.bottom - client.top;
+  BITMAPINFO bi;
   if (cw == frame_w && ch == frame_h) {
-    // One to one: only the rows asked for.
-    ::SetDIBitsToDevice(dc, 0, top, UINT(frame_w), UINT(bottom - top), 0, 0, UINT(top), UINT(bottom - top),
+    // One to one: only the rows asked for, described as a bitmap of their
+    // own (the scan-line origin of a top-down bitmap is then no question).
+    const int rows = bottom - top;
+    describe(bi, rows);
+    ::SetDIBitsToDevice(dc, 0, top, UINT(frame_w), UINT(rows), 0, 0, 0, UINT(rows),
                         bgr0 + size_t(top) * size_t(frame_w) * 4, &bi, DIB_RGB_COLORS);
     return;
   }
-  // A client area of another size (a larger window) gets the frame scaled,
-  // nearest pixel.
+  // A client area of another size (a larger window) gets the whole frame
+  // scaled, nearest pixel.
+  describe(bi, frame_h);
   ::SetStretchBltMode(dc, COLORONCOLOR);
   ::StretchDIBits(dc, 0, 0, cw, ch, 0, 0, frame_w, frame_h, bgr0, &bi, DIB_RGB_COLORS, SRCCOPY);
 }
