@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds everything, installs it the way a user's installation does, and
-# starts the installed assistant:
+# Builds what it installs and runs (the programs, the resource files, the
+# demo content server and its catalogue, the controller simulator; the test
+# programs are left to scripts/test.sh), installs it the way a user's
+# installation does, and starts the installed assistant:
 #   1. the installation files (the assistant, the finisher, the uninstaller,
 #      the icon, the shortcut and the built resource files) are staged into
 #      one folder with `cmake --install`;
@@ -21,7 +23,11 @@ fi
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
-bash scripts/build.sh build
+# The same build tree as the test command, so neither builds twice; only
+# these targets, so a first start does not wait for every test program.
+cmake -S . -B build -G Ninja >/dev/null
+cmake --build build -j "$(nproc)" --target quorvan-assistant quorvan-finish-install quorvan-uninstall \
+  qa_resources content_server demo_catalogue_files controller_sim
 
 # Drive C: is below QUORVAN_ROOT, or spread over the user's folders. The
 # finisher must start from a folder that drive C: can name, so below a root

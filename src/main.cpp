@@ -36,7 +36,9 @@ void usage(std::FILE* out) {
                "                       (QUORVAN_SIM_PORTS; default 6768:6769)\n"
                "  --sim-host ADDR      where the simulator's datagrams go (QUORVAN_SIM_HOST;\n"
                "                       default: this PC's address as its host name resolves)\n"
-               "  --d2xx PATH          the serial bridge's library (QUORVAN_D2XX; default " PLAT_NAME_D2XX ")\n");
+               "  --d2xx PATH          the serial bridge's library (QUORVAN_D2XX; default " PLAT_NAME_D2XX ")\n"
+               "  --scale N            show the window N times enlarged, 1 to 4 (QUORVAN_SCALE;\n"
+               "                       default: the largest that fits the screen)\n");
 }
 
 // A whole number of at least 0: not empty, nothing behind the digits, in range.
@@ -103,6 +105,8 @@ int main(int argc, char** argv) {
       setting(settings_set_sim_host(value(a)), a);
     } else if (!std::strcmp(a, "--d2xx")) {
       setting(settings_set_d2xx(value(a)), a);
+    } else if (!std::strcmp(a, "--scale")) {
+      setting(settings_set_scale(value(a)), a);
     } else {
       std::fprintf(stderr, "quorvan-assistant: unknown option %s\n", a);
       usage(stderr);
@@ -111,6 +115,7 @@ int main(int argc, char** argv) {
   }
 
   std::string error;
+  plat_window_set_scale(settings.window_scale);
   if (!plat_window_open(headless ? plat_backend::headless : plat_backend::desktop, window_title,
                         frame_width, frame_height, error)) {
     std::fprintf(stderr, "quorvan-assistant: cannot open the window: %s\n", error.c_str());

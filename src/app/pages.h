@@ -28,6 +28,12 @@ struct page_ops {
   void (*click)() = nullptr;
   void (*draw)(int full) = nullptr;
   bool* ready = nullptr;  // set by init, never cleared
+  // Pages that answer Escape and Enter without a keyboard of their own: the
+  // characters typed while the page is shown, one at a time, before its
+  // tick. The queue is emptied when such a page is entered, so keys typed
+  // on an earlier page never reach it. The keyboards read the queue in
+  // their tick instead.
+  void (*key)(uint8_t code) = nullptr;
 };
 
 extern uint32_t current_page;
@@ -37,7 +43,8 @@ extern uint32_t drawn_page;
 // and draw nothing.
 void page_register(uint32_t id, const page_ops& ops);
 const page_ops& page_lookup(uint32_t id);
-// op 0: draw a newly current page in full, else init-if-needed and tick;
+// op 0: draw a newly current page in full, else init-if-needed, the typed
+// keys (pages with a key operation) and tick;
 // op 1: click.
 void page_dispatch(int op);
 // Clears every ready flag, current_page 1, drawn_page 0 (start-up and tests).

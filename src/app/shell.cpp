@@ -202,6 +202,9 @@ bool app_handle_event(const plat_event& event) {
     case plat_event_kind::close:
       exit_requested = true;
       break;
+    case plat_event_kind::drop:
+      if (shell.drop) shell.drop(event.path.c_str(), event.count);
+      break;
     default:
       return true;  // not handled: the exit test is skipped
   }

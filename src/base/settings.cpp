@@ -71,6 +71,12 @@ bool settings_set_d2xx(const char* text) {
   return copy_text(text, std::strlen(text), settings.d2xx_path, sizeof settings.d2xx_path);
 }
 
+bool settings_set_scale(const char* text) {
+  if (!text || text[0] < '1' || text[0] > '4' || text[1] != 0) return false;
+  settings.window_scale = text[0] - '0';
+  return true;
+}
+
 bool settings_load_env(char* error, int error_size) {
   settings_reset();
   struct entry {
@@ -83,6 +89,7 @@ bool settings_load_env(char* error, int error_size) {
       {"QUORVAN_SIM_PORTS", settings_set_sim_ports},
       {"QUORVAN_SIM_HOST", settings_set_sim_host},
       {"QUORVAN_D2XX", settings_set_d2xx},
+      {"QUORVAN_SCALE", settings_set_scale},
   };
   bool ok = true;
   for (const entry& e : entries) {

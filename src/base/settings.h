@@ -22,13 +22,16 @@ struct app_settings {
   char sim_host[64] = "";
   // The serial bridge's library; empty means the system's default name.
   char d2xx_path[512] = "";
+  // The window's enlargement: 0 = the largest whole factor that fits the
+  // desktop, 1 to 4 = that factor.
+  int window_scale = 0;
 };
 
 extern app_settings settings;
 
 // Back to the defaults, then the environment variables QUORVAN_SERVER,
 // QUORVAN_SERVER_LOCAL_PORT, QUORVAN_SIM_PORTS, QUORVAN_SIM_HOST and
-// QUORVAN_D2XX. Returns false (and names the variable in `error`, at most
+// QUORVAN_D2XX, QUORVAN_SCALE. Returns false (and names the variable in `error`, at most
 // `error_size` bytes) when one of them cannot be read; the others still apply.
 bool settings_load_env(char* error = nullptr, int error_size = 0);
 void settings_reset();
@@ -40,3 +43,4 @@ bool settings_set_server_local_port(const char* text);  // N (0..65535)
 bool settings_set_sim_ports(const char* text);     // IN:OUT
 bool settings_set_sim_host(const char* text);      // ADDR
 bool settings_set_d2xx(const char* text);          // PATH
+bool settings_set_scale(const char* text);         // N (1..4)

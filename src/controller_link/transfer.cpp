@@ -25,6 +25,7 @@ uint8_t transfer_active = 0;
 uint16_t packet_count = 0;
 char controller_revision[6] = {};
 uint32_t (*handler_current_page)() = nullptr;
+uint32_t transfer_read_end[transfer_list_size];
 
 namespace {
 enum : uint8_t {
@@ -130,6 +131,8 @@ void read_bytes(const uint8_t* c, int n) {
   // Bytes the store cannot give (beyond the end of the image) go out as 0.
   for (int i = 0; i < count; ++i) tx_packet[1 + i] = 0;
   fs_read(index, offset, tx_packet + 1, count);
+  if (file < transfer_list_size && offset + uint64_t(count) > transfer_read_end[file])
+    transfer_read_end[file] = uint32_t(offset + uint64_t(count) > 0xFFFFFFFFu ? 0xFFFFFFFFu : offset + count);
   link_send(1 + count);
 }
 
@@ -162,6 +165,7 @@ void start_transfer(const uint8_t* c, int n) {
     if (pos < 0) return reply_fail();
   }
   transfer_active = 1;
+  for (uint32_t& end : transfer_read_end) end = 0;
   if (server_source()) {
     const char* kind = reinterpret_cast<const char*>(texts[2]);
     if (text_compare(kind, "ZQV", 3) == 0) {
@@ -208,6 +212,8 @@ void summary() {
   link_send(8);
 }
 }  // namespace
+
+const char* transfer_file_name(uint16_t index) { return name_at(index); }
 
 int AddCheckSum(int n) {
   if (n < 0 || n + 1 >= int(sizeof tx_packet)) {
@@ -317,4 +323,5 @@ void transfer_reset() {
   transfer_active = 0;
   packet_count = 0;
   controller_revision[0] = 0;
+  for (uint32_t& end : transfer_read_end) end = 0;
 }

@@ -48,6 +48,15 @@ extern uint8_t transfer_active;
 extern uint16_t packet_count;
 extern char controller_revision[6];
 
+// What the controller has read in the transfer under way, for the summary
+// the Main page shows at its end: per file index, the end of the furthest
+// piece read (0 = nothing yet). Cleared when a transfer starts.
+extern uint32_t transfer_read_end[transfer_list_size];
+// The stored name behind a controller's file index (a selection entry for
+// files from the store, a transfer-list record for files from the server);
+// nullptr when the index is out of range.
+const char* transfer_file_name(uint16_t index);
+
 // Empties the selection: no entries, every name and progress cleared.
 void clear_selection();
 // At the start of a transfer: the transfer list from the selection (or, for

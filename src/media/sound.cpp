@@ -231,6 +231,78 @@ uint8_t sound_make(const char* list, const char* name, uint32_t* parts) {
   return wav_ok;
 }
 
+int sound_parts(const uint8_t* data, uint32_t length, sound_part parts[sound_max_parts]) {
+  if (!data || length < 1) return 0;
+  const int n = data[0];
+  if (n != 1 && n != 3) return 0;
+  if (length < 1u + 8u * uint32_t(n)) return 0;
+  for (int i = 0; i < n; ++i) {
+    parts[i].offset = le32(data + 1 + 8 * i);
+    parts[i].count = le32(data + 5 + 8 * i);
+    const uint64_t end = uint64_t(parts[i].offset) + groups_of(parts[i].count) * group_bytes;
+    if (parts[i].offset < 1u + 8u * uint32_t(n) || end > length) return 0;
+  }
+  return n;
+}
+
+uint16_t sound_unpack(const uint8_t* groups, uint32_t k) {
+  const uint8_t* g = groups + size_t(k / 4) * group_bytes;
+  switch (k % 4) {
+    case 0: return uint16_t(g[0] << 2 | g[1] >> 6);
+    case 1: return uint16_t((g[1] & 0x3F) << 4 | g[2] >> 4);
+    case 2: return uint16_t((g[2] & 0x0F) << 6 | g[3] >> 2);
+    default: return uint16_t((g[3] & 0x03) << 8 | g[4]);
+  }
+}
+
+int16_t sound_to_pcm(uint16_t value) { return int16_t((int(value & 0x3FF) - 512) * 64); }
+
+bool sound_decode(const uint8_t* data, uint32_t length, int loops, std::vector<int16_t>& out) {
+  out.clear();
+  sound_part parts[sound_max_parts];
+  const int n = sound_parts(data, length, parts);
+  if (n == 0) return false;
+  auto add = [&](const sound_part& p) {
+    for (uint32_t k = 0; k < p.count; ++k) out.push_back(sound_to_pcm(sound_unpack(data + p.offset, k)));
+  };
+  if (n == 1) {
+    add(parts[0]);
+    return true;
+  }
+  add(parts[0]);
+  for (int i = 0; i < loops; ++i) add(parts[1]);
+  add(parts[2]);
+  return true;
+}
+
+uint8_t wav_read_samples(const char* base_name, std::vector<int16_t>& out) {
+  out.clear();
+  static wav_head h;
+  const int r = read_head(base_name, h);
+  if (r != head_ok) return wav_cannot_open;
+  if (h.bytes[20] != 1) return wav_not_pcm;
+  if (h.bytes[22] != 1) return wav_not_mono;
+  if (le32(h.bytes + 24) != 44100) return wav_not_44100;
+  if (h.bytes[34] != 16) return wav_not_16_bits;
+  if (h.tag < 0) return wav_no_data;
+  const uint32_t count = h.data_size / 2;
+  if (count > wav_preview_seconds * 44100u) return wav_too_long;
+  char path[path_size];
+  wav_path(base_name, path);
+  std::FILE* f = plat_fopen(path, "rb");
+  if (!f) return wav_cannot_open;
+  if (std::fseek(f, long(h.tag) + 8, SEEK_SET) != 0) {
+    std::fclose(f);
+    return wav_cannot_open;
+  }
+  std::vector<uint8_t> bytes(size_t(count) * 2);
+  const size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+  out.resize(got / 2);
+  for (size_t i = 0; i < out.size(); ++i) out[i] = int16_t(le16(bytes.data() + 2 * i));
+  return wav_ok;
+}
+
 void sound_media_reset() {
   sound_buffer_length = 0;
   sound_folder[0] = 0;

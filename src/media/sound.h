@@ -5,6 +5,7 @@
 // number of samples), then the parts' groups without gaps.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 // The whole file (header, index, groups) is built here before anything is
 // written; a sound that would not fit is refused.
@@ -58,6 +59,31 @@ void sound_pack(const uint16_t samples[4], uint8_t out[5]);
 // (base names joined by "+"): header, index and every part's groups. Nothing
 // is stored. `parts` receives the number of names the list was cut into.
 uint8_t sound_make(const char* list, const char* name, uint32_t* parts);
+
+// Reading a stored sound back, to hear it on the PC before a controller
+// plays it.
+constexpr int sound_max_parts = 3;
+struct sound_part {
+  uint32_t offset = 0;  // of the part's groups, from the start of the data
+  uint32_t count = 0;   // samples
+};
+// The index of a sound file's data (the data behind the file header): the
+// number of parts (1 or 3), each part's groups lying within `length` bytes;
+// 0 when the data is not a sound that can be read.
+int sound_parts(const uint8_t* data, uint32_t length, sound_part parts[sound_max_parts]);
+// Sample k (0 .. 1023) of the groups starting at `groups`.
+uint16_t sound_unpack(const uint8_t* groups, uint32_t k);
+// A stored sample as a 16-bit one: silence (512) becomes 0, each step 64.
+int16_t sound_to_pcm(uint16_t value);
+// The whole sound as 16-bit samples at sound_sample_rate, in the order a
+// controller plays it: the start, the looping part `loops` times, the stop
+// (a Single sound: its one part). false when the data cannot be read.
+bool sound_decode(const uint8_t* data, uint32_t length, int loops, std::vector<int16_t>& out);
+// The samples of sound_folder\base_name.wav, at 44.1 kHz, after the checks
+// wav_convert_part makes (its results; wav_too_long for a recording longer
+// than wav_preview_seconds).
+constexpr uint32_t wav_preview_seconds = 600;
+uint8_t wav_read_samples(const char* base_name, std::vector<int16_t>& out);
 
 // Empty buffer and folder (start-up and tests).
 void sound_media_reset();

@@ -168,6 +168,7 @@ void transfer_watch() {
       draw_selection(1);
       widget_draw_button(main_buttons[main_exit_button]);
       widget_draw_button(main_buttons[main_setup_button]);
+      main_transfer_summary();
     }
   }
   transfer_was_active = transfer_active;

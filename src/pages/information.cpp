@@ -159,6 +159,20 @@ void information_click() {
   }
 }
 
+void information_key(uint8_t code) {
+  if (code == 13) {
+    if (info_buttons & info_show_yes)
+      leave(info_clicked_yes);
+    else if (info_buttons & info_show_exit)
+      leave(info_clicked_exit);
+  } else if (code == 27) {
+    if (info_buttons & info_show_no)
+      leave(info_clicked_no);
+    else if (info_buttons & info_show_exit)
+      leave(info_clicked_exit);
+  }
+}
+
 void information_reset() {
   info_message[0] = 0;
   info_message_changed = false;

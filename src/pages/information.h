@@ -43,6 +43,9 @@ extern bool information_ready;
 void information_init();
 void information_tick();
 void information_click();
+// Enter answers Yes (Exit when that is the one button); Escape answers No
+// (Exit when there is no No).
+void information_key(uint8_t code);
 void information_draw(int full);
 
 void information_reset();

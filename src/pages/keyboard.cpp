@@ -241,7 +241,7 @@ void keyboard_tick() {
       press_backspace();
     } else if (code == 13) {
       press_ok();
-    } else if (code == 24) {
+    } else if (code == 24 || code == 27) {  // Ctrl+X or Escape: Cancel
       leave(2);
     } else {
       add_character(char(code));
@@ -372,7 +372,7 @@ void numeric_tick() {
       num_remove_last();
     } else if (code == 13) {
       num_validate();
-    } else if (code == 24) {
+    } else if (code == 24 || code == 27) {  // Ctrl+X or Escape: Cancel
       num_leave(2);
     } else if ((code >= '0' && code <= '9') || code == '-' || code == '.') {
       num_add(char(code));

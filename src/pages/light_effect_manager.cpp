@@ -4,6 +4,7 @@
 #include "base/input.h"
 #include "base/text.h"
 #include "display/gfx.h"
+#include "pages/delete_question.h"
 #include "pages/information.h"
 #include "pages/keyboard.h"
 #include "storage/fs.h"
@@ -14,6 +15,8 @@ uint16_t light_effect_count = 0;
 bool light_page_ready = false;
 
 namespace {
+
+delete_question deleting;
 
 enum {
   b_background = 0,
@@ -276,15 +279,7 @@ bool click_list() {
   for (auto& row : light_rows) {
     if (!row.used) continue;
     if (widget_hit(&row.remove)) {
-      row.used = false;
-      fs_run();
-      const int16_t index = fs_find(row.name);
-      if (index >= 0) {
-        fs_delete(index);
-        fs_run();
-      }
-      rebuild_list();
-      light_page_draw_editor();
+      delete_ask(deleting, row.name, page_light_effects, light_list_page);
       return true;
     }
     if (widget_hit(&row.open)) {
@@ -388,6 +383,13 @@ void light_page_draw_editor() {
 }
 
 void light_page_tick() {
+  bool yes = false;
+  if (delete_answered(deleting, yes)) {
+    if (yes) delete_stored(deleting.name);
+    light_list_page = deleting.list_page;
+    rebuild_list();
+    light_page_draw_editor();
+  }
   if (waiting_for_number) {
     waiting_for_number = false;
     if (num_result == 1) answer_number(num_value);
@@ -431,7 +433,9 @@ void light_page_click() {
   for (int b : {b_increase, b_decrease, b_sine})
     if (click_question(b)) return;
   if (widget_hit(buttons[b_save])) {
-    if (name_has_user_mark()) save_and_report();
+    // A new effect has no name yet: Save asks for one, as Save As does.
+    if (light_name[0] == 0) ask_name(title_save_as);
+    else if (name_has_user_mark()) save_and_report();
     else show_message(light_msg_use_save_as);
     return;
   }
@@ -446,6 +450,8 @@ void light_page_click() {
   }
   if (widget_hit(buttons[b_new])) {
     light_new();
+    // A new effect is not the one last opened: a Save must not replace it.
+    light_name[0] = 0;
     light_page_draw_editor();
     return;
   }
@@ -490,5 +496,6 @@ void light_page_reset() {
   light_page_ready = false;
   waiting_for_number = false;
   editor_started = false;
+  deleting = delete_question{};
   light_reset();
 }

@@ -1,5 +1,7 @@
 #include "pages/main_page.h"
 
+#include <cstdio>
+
 #include "app/pages.h"
 #include "app/shell.h"
 #include "base/input.h"
@@ -28,7 +30,33 @@ button_rec* main_buttons[main_button_count];
 field_rec* main_fields[main_field_count];
 bool main_page_ready = false;
 
+char main_summary[main_summary_size];
+
 namespace {
+
+// The summary in up to two lines of font 0, broken at the last space that
+// lets the first line fit.
+void draw_summary() {
+  draw_colour = 0xFFFF;
+  gfx_fill(main_summary_x, main_summary_y, main_summary_width, 2 * 20);
+  if (!main_summary[0]) return;
+  char first[main_summary_size];
+  text_copy(main_summary, first, sizeof first);
+  const char* second = "";
+  if (gfx_text_width(0, first) > main_summary_width) {
+    for (int i = text_length(first) - 1; i > 0; --i) {
+      if (first[i] != ' ') continue;
+      first[i] = 0;
+      if (gfx_text_width(0, first) <= main_summary_width) {
+        second = main_summary + i + 1;
+        break;
+      }
+    }
+  }
+  draw_colour = 0;
+  gfx_text(0, main_summary_x, main_summary_y, first, main_summary_width, 0);
+  if (second[0]) gfx_text(0, main_summary_x, uint16_t(main_summary_y + 20), second, main_summary_width, 0);
+}
 
 constexpr uint16_t row_left_text = 46;
 constexpr uint16_t row_left_button = 306;
@@ -367,11 +395,43 @@ void main_page_draw(int full) {
   widget_draw_field(main_fields[main_revision_field], revision);
   draw_free_storage();
   draw_selection(1);
+  draw_summary();
   link_shown = -1;
+}
+
+void main_transfer_summary() {
+  main_summary[0] = 0;
+  const int files = selection_count < transfer_list_size ? selection_count : transfer_list_size;
+  if (files == 0) return;
+  uint64_t bytes = 0;
+  int sent = 0;
+  const char* failed = nullptr;
+  for (int i = 0; i < files; ++i) {
+    const char* name = transfer_file_name(uint16_t(i));
+    const int16_t index = name && name[0] ? fs_find(name) : int16_t(-1);
+    const uint32_t length = index >= 0 ? fs_length(index) : 0;
+    if (index >= 0 && length > 0 && transfer_read_end[i] >= length) {
+      ++sent;
+      bytes += length;
+    } else if (!failed) {
+      failed = name && name[0] ? name : "a file";
+    }
+  }
+  if (!failed) {
+    std::snprintf(main_summary, sizeof main_summary, "Sent %d file%s (%u KB) to the controller", sent,
+                  sent == 1 ? "" : "s", unsigned((bytes + 1023) / 1024));
+  } else {
+    std::snprintf(main_summary, sizeof main_summary, "Transfer ended: %.31s was not sent (%d of %d sent)", failed, sent, files);
+  }
+  if (current_page == page_main && drawn_page == page_main) draw_summary();
 }
 
 void main_page_click() {
   if (transfer_active != 0 || mouse_event != mouse_pressed) return;
+  if (main_summary[0]) {
+    main_summary[0] = 0;
+    draw_summary();
+  }
   if (widget_hit(main_buttons[main_exit_button])) {
     exit_requested = true;
     return;
@@ -460,6 +520,7 @@ void fill_list_from_file() {
 }
 
 void main_page_reset() {
+  main_summary[0] = 0;
   for (auto& n : list_names) n[0] = 0;
   list_count = 0;
   list_scroll = 0;

@@ -116,5 +116,17 @@ void draw_free_storage();
 // list_names from the stored list file named by list_file_name.
 void fill_list_from_file();
 
+// What the last transfer came to ("Sent 5 files (170 KB) to the
+// controller", or the file that was not sent), shown below the selection
+// until the next click on the page; empty when there is nothing to say.
+constexpr int main_summary_size = 100;
+extern char main_summary[main_summary_size];
+constexpr uint16_t main_summary_x = 512;
+constexpr uint16_t main_summary_y = 400;
+constexpr uint16_t main_summary_width = 278;
+// Called by the transfer watch when a transfer has ended: makes and shows
+// the summary.
+void main_transfer_summary();
+
 // The page's own state back to program start (registration and tests).
 void main_page_reset();

@@ -5,6 +5,7 @@
 #include "controller_link/ftdi_usb.h"
 #include "controller_link/link.h"
 #include "pages/edit_page.h"
+#include "pages/drop.h"
 #include "pages/edit_program.h"
 #include "pages/fetcher.h"
 #include "pages/information.h"
@@ -57,16 +58,16 @@ void pages_register_all() {
   page_register(page_keyboard, {keyboard_init, keyboard_tick, keyboard_click, keyboard_draw,
                                 &keyboard_ready});
   page_register(page_information, {information_init, information_tick, information_click,
-                                   information_draw, &information_ready});
+                                   information_draw, &information_ready, information_key});
   page_register(page_select_text, {select_text_init, nullptr, select_text_click,
-                                   select_text_draw, &select_text_ready});
+                                   select_text_draw, &select_text_ready, select_text_key});
   page_register(page_select_button, {select_button_init, nullptr, select_button_click,
-                                     select_button_draw, &select_button_ready});
+                                     select_button_draw, &select_button_ready, select_button_key});
   page_register(page_numeric, {numeric_init, numeric_tick, numeric_click, numeric_draw,
                                &numeric_ready});
   page_register(page_setup, {setup_init, setup_tick, setup_click, setup_draw, &setup_ready});
   page_register(page_select_file, {select_file_init, nullptr, select_file_click, select_file_draw,
-                                   &select_file_ready});
+                                   &select_file_ready, select_file_key});
   page_register(page_sounds, {sound_page_init, sound_page_tick, sound_page_click, sound_page_draw,
                               &sound_page_ready});
   page_register(page_pictures, {picture_page_init, picture_page_tick, picture_page_click,
@@ -84,5 +85,6 @@ void pages_register_all() {
                                     &edit_program_ready});
   shell.setup_load = setup_load;
   shell.first_tick = first_tick;
+  shell.drop = drop_take;
   link_bridge_option = [] { return setup_record.older_usb_drivers == 1; };
 }

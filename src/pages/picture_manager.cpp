@@ -6,6 +6,7 @@
 #include "display/gfx.h"
 #include "media/picture.h"
 #include "media/store.h"
+#include "pages/delete_question.h"
 #include "pages/information.h"
 #include "pages/select_file.h"
 #include "storage/fs.h"
@@ -22,6 +23,8 @@ namespace {
 
 enum { pm_background, pm_list_frame, pm_back, pm_next, pm_previous, pm_convert };
 enum { pm_title, pm_format, pm_width, pm_height, pm_depth, pm_files, pm_computer };
+
+delete_question deleting;
 
 void show(const char* text) {
   info_show(text);
@@ -127,6 +130,12 @@ void picture_page_draw(int full) {
 }
 
 void picture_page_tick() {
+  bool yes = false;
+  if (delete_answered(deleting, yes)) {
+    if (yes) delete_stored(deleting.name);
+    picture_list_page = deleting.list_page;
+    refresh_list();
+  }
   if (!picture_file_waiting) return;
   picture_file_waiting = 0;
   take_chosen_file();
@@ -144,14 +153,7 @@ void picture_page_click() {
   for (picture_list_row& row : picture_rows) {
     if (!row.used) continue;
     if (widget_hit(&row.delete_button)) {
-      row.used = 0;
-      fs_run();
-      const int16_t index = fs_find(row.name);
-      if (index >= 0) {
-        fs_delete(index);
-        fs_run();
-      }
-      refresh_list();
+      delete_ask(deleting, row.name, page_pictures, picture_list_page);
       return;
     }
     if (widget_hit(&row.view_button)) {
@@ -181,6 +183,7 @@ void picture_manager_reset() {
   picture_list_page = 0;
   picture_count = 0;
   picture_file_waiting = 0;
+  deleting = delete_question{};
   for (auto& b : picture_buttons) b = button_rec{};
   for (auto& f : picture_fields) f = field_rec{};
   picture_page_ready = false;

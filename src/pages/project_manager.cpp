@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "display/gfx.h"
 #include "pages/edit_program.h"
+#include "pages/delete_question.h"
 #include "pages/information.h"
 #include "storage/fs.h"
 
@@ -51,15 +52,7 @@ void draw_list() {
   }
 }
 
-void delete_project(project_row& row) {
-  row.in_use = false;
-  fs_run();
-  const int16_t index = fs_find(row.name);
-  if (index >= 0 && fs_delete(index) == fs_ok) fs_run();
-  project_list_refresh();
-  build_rows();
-  draw_list();
-}
+delete_question deleting;
 
 void open_project_row(const project_row& row) {
   open_project.project_modified = false;
@@ -122,6 +115,10 @@ void project_manager_page_init() {
 
 void project_manager_page_draw(int full) {
   // The list is read afresh whenever the page is shown.
+  // The page has no tick: the answer to a delete question is taken here,
+  // as the page is shown again, before the list is read.
+  bool yes = false;
+  if (delete_answered(deleting, yes) && yes) delete_stored(deleting.name);
   if (full || !project_manager_ready) project_manager_page_init();
   draw_colour = 0xFFFF;
   gfx_fill(0, 0, 800, 600);
@@ -150,7 +147,7 @@ void project_manager_page_click() {
   for (project_row& row : project_rows) {
     if (!row.in_use) continue;
     if (widget_hit(&row.remove)) {
-      delete_project(row);
+      delete_ask(deleting, row.name, page_project_manager, 0);
       return;
     }
     if (widget_hit(&row.open)) {
@@ -164,4 +161,5 @@ void project_manager_page_click() {
 void project_manager_reset() {
   for (project_row& row : project_rows) row = project_row{};
   project_manager_ready = false;
+  deleting = delete_question{};
 }

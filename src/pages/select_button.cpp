@@ -53,10 +53,14 @@ void select_button_draw(int full) {
     ++button_pick_count;
 }
 
+void select_button_key(uint8_t code) {
+  if (code == 27) current_page = uint32_t(button_pick_return_page);  // Escape: Exit
+}
+
 void select_button_click() {
   if (mouse_event != mouse_pressed) return;
   if (widget_hit(sb_buttons[sb_exit])) {
-    current_page = uint32_t(button_pick_return_page);
+    select_button_key(27);
     return;
   }
   for (int k = 0; k < button_pick_count && k < button_pick_slots; ++k) {

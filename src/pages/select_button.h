@@ -17,6 +17,8 @@ extern button_rec button_pick_buttons[button_pick_slots];
 extern bool select_button_ready;
 void select_button_init();
 void select_button_click();
+// Escape acts as the page's Exit (Cancel on Select File).
+void select_button_key(uint8_t code);
 void select_button_draw(int full);
 
 void select_button_reset();

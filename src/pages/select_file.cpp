@@ -201,11 +201,16 @@ void select_file_draw(int full) {
   if (full == 1) rebuild_lists();
 }
 
+void select_file_key(uint8_t code) {
+  if (code != 27) return;  // Escape: Cancel
+  select_file_cancelled = 1;
+  go_back();
+}
+
 void select_file_click() {
   if (mouse_event != mouse_pressed) return;
   if (widget_hit(&select_file_buttons[sf_cancel])) {
-    select_file_cancelled = 1;
-    go_back();
+    select_file_key(27);
     return;
   }
   if (widget_hit(&select_file_buttons[sf_up])) {

@@ -52,6 +52,8 @@ extern field_rec select_file_fields[select_file_field_count];
 extern bool select_file_ready;
 void select_file_init();
 void select_file_click();
+// Escape acts as the page's Exit (Cancel on Select File).
+void select_file_key(uint8_t code);
 void select_file_draw(int full);
 
 void select_file_reset();

@@ -90,11 +90,14 @@ void select_text_click() {
     current_page = select_return_page;
     return;
   }
-  if (widget_hit(st_buttons[st_exit])) {
-    select_result = 2;
-    select_items[0][0] = 0;
-    current_page = select_return_page;
-  }
+  if (widget_hit(st_buttons[st_exit])) select_text_key(27);
+}
+
+void select_text_key(uint8_t code) {
+  if (code != 27) return;  // Escape: Exit
+  select_result = 2;
+  select_items[0][0] = 0;
+  current_page = select_return_page;
 }
 
 void select_text_reset() {

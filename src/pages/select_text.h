@@ -20,6 +20,8 @@ void select_text_add(int index, const char* text);
 extern bool select_text_ready;
 void select_text_init();
 void select_text_click();
+// Escape acts as the page's Exit (Cancel on Select File).
+void select_text_key(uint8_t code);
 void select_text_draw(int full);
 
 void select_text_reset();

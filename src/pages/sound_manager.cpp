@@ -8,6 +8,8 @@
 #include "display/gfx.h"
 #include "media/sound.h"
 #include "media/store.h"
+#include "platform/audio.h"
+#include "pages/delete_question.h"
 #include "pages/information.h"
 #include "pages/keyboard.h"
 #include "pages/select_file.h"
@@ -24,6 +26,8 @@ uint8_t sound_file_waiting = 0;
 button_rec sound_buttons[sound_button_count];
 field_rec sound_fields[sound_field_count];
 bool sound_page_ready = false;
+uint8_t sound_playing_kind = sound_playing_none;
+char sound_playing_name[32];
 
 namespace {
 
@@ -51,6 +55,7 @@ enum {
 };
 
 const char keyboard_title[] = "Sound File Name";
+delete_question deleting;
 constexpr int list_size = sound_source_count * sound_base_size + 8;
 
 void show(const char* text) {
@@ -84,6 +89,21 @@ void rebuild_list() {
   }
 }
 
+void stop_playing() {
+  plat_audio_stop();
+  sound_playing_kind = sound_playing_none;
+  sound_playing_name[0] = 0;
+}
+
+bool is_playing(uint8_t kind, const char* name) {
+  return sound_playing_kind == kind && text_compare(sound_playing_name, name, 32) == 0;
+}
+
+void draw_play(button_rec& b, bool playing) {
+  b.picture = playing ? sound_stop_picture : sound_play_picture;
+  widget_draw_button(&b);
+}
+
 void draw_list() {
   widget_draw_button(&sound_buttons[sm_list_frame]);
   // The list's heading lies on its frame and goes back on top of it.
@@ -92,9 +112,11 @@ void draw_list() {
   for (const sound_list_row& row : sound_rows) {
     if (!row.used) continue;
     draw_colour = 0;
-    gfx_text(0, 65, row.delete_button.y, row.name, 210, 0);
+    gfx_text(0, 65, row.delete_button.y, row.name, 190, 0);
     widget_draw_button(&row.delete_button);
   }
+  for (sound_list_row& row : sound_rows)
+    if (row.used) draw_play(row.play_button, is_playing(sound_playing_stored, row.name));
   widget_draw_button(&sound_buttons[sm_name]);
   widget_draw_field(&sound_fields[sm_name_text], sound_name);
   if (sound_count > uint32_t(sound_row_count) * (sound_list_page + 1u))
@@ -124,6 +146,51 @@ void draw_sources() {
     draw_colour = 0xFFFF;
     gfx_text(0, 491, uint16_t(row.button.y + 2), row.base_name, 120, 0);
   }
+  char number[2] = {0, 0};
+  for (int r = 0; r < sound_source_count; ++r) {
+    sound_source_row& row = sound_sources[r];
+    if (!row.visible) break;
+    number[0] = char('0' + r);
+    if (row.base_name[0]) draw_play(row.play_button, is_playing(sound_playing_source, number));
+  }
+}
+
+// A play button pressed: a second press on the one playing stops it;
+// otherwise the sound replaces whatever plays.
+void play(uint8_t kind, const char* name) {
+  const bool again = is_playing(kind, name) && plat_audio_playing();
+  stop_playing();
+  if (!again) {
+    std::vector<int16_t> samples;
+    uint32_t rate = sound_sample_rate;
+    if (kind == sound_playing_stored) {
+      fs_run();
+      const int16_t index = fs_find(name);
+      if (index < 0) return;
+      const uint32_t offset = fs_data_offset(index);
+      const uint32_t length = fs_length(index);
+      std::vector<uint8_t> data(length > offset ? length - offset : 0);
+      if (!data.empty()) fs_read(index, offset, data.data(), uint32_t(data.size()));
+      if (!sound_decode(data.data(), uint32_t(data.size()), sound_preview_loops, samples)) {
+        show("Error - This sound file cannot be read!");
+        return;
+      }
+    } else {
+      const uint8_t r = wav_read_samples(sound_sources[name[0] - '0'].base_name, samples);
+      if (r != wav_ok) {
+        show(message_for(r));
+        return;
+      }
+      rate = 44100;
+    }
+    if (samples.empty()) return;
+    if (!plat_audio_play(samples.data(), samples.size(), rate)) {
+      show("Error - No sound output on this computer!");
+      return;
+    }
+    sound_playing_kind = kind;
+    text_copy(name, sound_playing_name, sizeof sound_playing_name);
+  }
 }
 
 void draw_name() {
@@ -131,9 +198,11 @@ void draw_name() {
   widget_draw_field(&sound_fields[sm_name_text], sound_name);
 }
 
-void choose_mode(uint8_t mode) {
+// The mode's state: the sources of the new mode, empty, and no folder.
+void set_mode(uint8_t mode) {
+  // The sources are emptied: a source that plays has gone.
+  if (sound_playing_kind == sound_playing_source) stop_playing();
   sound_mode = mode;
-  draw_mode_buttons();
   for (sound_source_row& row : sound_sources) {
     row.visible = 0;
     row.base_name[0] = 0;
@@ -148,6 +217,11 @@ void choose_mode(uint8_t mode) {
     sound_sources[r].visible = 1;
     text_copy(label, sound_sources[r].label, sound_label_size);
   }
+}
+
+void choose_mode(uint8_t mode) {
+  set_mode(mode);
+  draw_mode_buttons();
   draw_sources();
 }
 
@@ -244,6 +318,23 @@ void sound_build(const char* list) {
   sound_buffer_length = 0;
 }
 
+void sound_take_dropped(const char* path) {
+  // With no mode chosen a dropped file is a Single sound; in Start/Looping/
+  // Stop mode it fills the first row still without a file.
+  if (sound_mode == 0) set_mode(1);
+  int16_t row = 0;
+  if (sound_mode == 2)
+    for (int r = 0; r < sound_source_count; ++r)
+      if (sound_sources[r].visible && sound_sources[r].base_name[0] == 0) {
+        row = int16_t(r);
+        break;
+      }
+  text_copy(path, select_file_path, select_file_path_size);
+  select_file_cancelled = 0;
+  sound_selected_row = row;
+  sound_file_waiting = 1;
+}
+
 void sound_page_init() {
   layout_use("QA SoundManager");
   for (int i = 0; i < sound_button_count; ++i) layout_button(&sound_buttons[i], i);
@@ -256,6 +347,7 @@ void sound_page_init() {
     b.height = 21;
     b.source = 1;
     b.picture = 30;
+    sound_rows[r].play_button = button_rec{257, uint16_t(112 + 21 * r), 22, 20, 1, sound_play_picture};
   }
   for (int r = 0; r < sound_source_count; ++r) {
     button_rec& b = sound_sources[r].button;
@@ -265,6 +357,7 @@ void sound_page_init() {
     b.height = 21;
     b.source = 0;
     b.picture = 9;
+    sound_sources[r].play_button = button_rec{777, uint16_t(130 + 23 * r), 22, 20, 1, sound_play_picture};
   }
   set_mode_pictures();
   rebuild_list();
@@ -293,6 +386,20 @@ void sound_page_draw(int full) {
 }
 
 void sound_page_tick() {
+  // A sound that has played to its end shows its play button again.
+  if (sound_playing_kind != sound_playing_none && !plat_audio_playing()) {
+    stop_playing();
+    draw_list();
+    draw_sources();
+  }
+  bool yes = false;
+  if (delete_answered(deleting, yes)) {
+    // Back on the list page the question was asked on, whatever the answer.
+    if (yes) delete_stored(deleting.name);
+    sound_list_page = deleting.list_page;
+    rebuild_list();
+    draw_list();
+  }
   if (kb_pending) {
     kb_pending = false;
     take_typed_name();
@@ -312,15 +419,23 @@ void sound_page_click() {
   if (mouse_event != mouse_pressed) return;
   for (sound_list_row& row : sound_rows) {
     if (!row.used || !widget_hit(&row.delete_button)) continue;
-    row.used = 0;
-    fs_run();
-    const int16_t index = fs_find(row.name);
-    if (index >= 0) {
-      fs_delete(index);
-      fs_run();
-    }
-    rebuild_list();
+    delete_ask(deleting, row.name, page_sounds, sound_list_page);
+    return;
+  }
+  for (sound_list_row& row : sound_rows) {
+    if (!row.used || !widget_hit(&row.play_button)) continue;
+    play(sound_playing_stored, row.name);
     draw_list();
+    draw_sources();
+    return;
+  }
+  for (int r = 0; r < sound_source_count; ++r) {
+    const sound_source_row& row = sound_sources[r];
+    if (!row.visible || !row.base_name[0] || !widget_hit(&row.play_button)) continue;
+    const char number[2] = {char('0' + r), 0};
+    play(sound_playing_source, number);
+    draw_list();
+    draw_sources();
     return;
   }
   for (int r = 0; r < sound_source_count; ++r) {
@@ -369,7 +484,10 @@ void sound_page_click() {
     }
     return;
   }
-  if (widget_hit(&sound_buttons[sm_back])) current_page = page_main;
+  if (widget_hit(&sound_buttons[sm_back])) {
+    stop_playing();
+    current_page = page_main;
+  }
 }
 
 void sound_manager_reset() {
@@ -381,6 +499,9 @@ void sound_manager_reset() {
   sound_count = 0;
   sound_selected_row = -1;
   sound_file_waiting = 0;
+  deleting = delete_question{};
+  sound_playing_kind = sound_playing_none;
+  sound_playing_name[0] = 0;
   for (auto& b : sound_buttons) b = button_rec{};
   for (auto& f : sound_fields) f = field_rec{};
   sound_media_reset();

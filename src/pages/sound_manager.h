@@ -26,11 +26,13 @@ struct sound_source_row {
   uint8_t visible = 0;
   char base_name[sound_base_size] = {};  // the WAV file's name without folder and ".wav"
   char label[sound_label_size] = {};
+  button_rec play_button;  // hears the chosen WAV file; a second press stops it
 };
 extern sound_source_row sound_sources[sound_source_count];
 
 struct sound_list_row {
   button_rec delete_button;
+  button_rec play_button;  // hears the stored sound; a second press stops it
   uint8_t used = 0;
   char name[32] = {};
 };
@@ -49,6 +51,22 @@ void sound_page_init();
 void sound_page_tick();
 void sound_page_click();
 void sound_page_draw(int full);
+
+// Hearing sounds on this computer: what plays (nothing, a stored sound by
+// its name, or a source row's WAV file), and the picture numbers of "QA
+// Common" the play buttons show.
+enum : uint8_t { sound_playing_none, sound_playing_stored, sound_playing_source };
+extern uint8_t sound_playing_kind;
+extern char sound_playing_name[32];  // the stored sound, or the source row's number
+constexpr uint8_t sound_play_picture = 36;
+constexpr uint8_t sound_stop_picture = 37;
+// A stored sound is heard with its looping part played this many times.
+constexpr int sound_preview_loops = 2;
+
+// A WAV file dropped on the window, as if picked on the Select File page for
+// a source row (Single mode when no mode is chosen); the page takes it in
+// its next tick.
+void sound_take_dropped(const char* path);
 
 // Builds the sound from the source list (base names joined by "+"), stores it
 // under sound_name, or shows on the Information page why not.

@@ -10,6 +10,11 @@
 // ordered mapping table; with QUORVAN_ROOT set the whole drive maps below it.
 // A path without a drive letter is taken as a host path (tools pass those).
 std::string plat_host_path(const char* win_path);
+// The Windows-style path ("c:\...") of a host path, the way the program
+// names files (a file dropped on the window, for example); empty when the
+// file has none (with QUORVAN_ROOT set, a file outside the sandboxed drive).
+// On Windows a native path is already one.
+std::string plat_win_path(const char* host_path);
 
 // fopen of a Windows-style path ("rb", "wb", ...); nullptr when it fails.
 std::FILE* plat_fopen(const char* win_path, const char* mode);

@@ -22,3 +22,15 @@ void headless_clear_messages();
 const std::vector<uint8_t>& headless_presented();
 // Forget every event, message and frame (each harness boot starts clean).
 void headless_reset();
+
+// Sound output: every plat_audio_play is recorded with its samples and rate;
+// a recorded sound counts as playing until it is stopped or replaced, or
+// until headless_audio_finish says its last sample has been played.
+struct plat_audio_record {
+  std::vector<int16_t> samples;
+  uint32_t rate = 0;
+};
+const std::vector<plat_audio_record>& headless_audio_played();
+void headless_audio_finish();
+// Number of plat_audio_stop calls that stopped a playing sound.
+int headless_audio_stops();

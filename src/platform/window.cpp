@@ -1,27 +1,64 @@
 #include "platform/window.h"
 
+#include "platform/audio.h"
+
 #include <cstdio>
 
 #include "platform/backend.h"
 
 namespace {
 const plat_window_backend* active = nullptr;
+const plat_audio_backend* active_audio = nullptr;
 bool auto_acknowledge = false;
+int requested_scale = 0;
 }  // namespace
+
+void plat_window_set_scale(int scale) {
+  requested_scale = scale < 0 ? 0 : scale > plat_scale_max ? plat_scale_max : scale;
+}
+
+int plat_window_requested_scale() { return requested_scale; }
+
+int plat_window_scale() { return active ? active->scale() : 1; }
+
+int plat_scale_for_area(int width, int height, int usable_w, int usable_h) {
+  if (width <= 0 || height <= 0 || usable_w <= 0 || usable_h <= 0) return 1;
+  int best = 1;
+  // 90 % of the area, in whole pixels: N * width <= 0.9 * usable_w.
+  for (int n = 2; n <= plat_scale_max; ++n)
+    if (int64_t(n) * width * 10 <= int64_t(usable_w) * 9 && int64_t(n) * height * 10 <= int64_t(usable_h) * 9)
+      best = n;
+  return best;
+}
+
+bool plat_audio_play(const int16_t* samples, size_t count, uint32_t rate) {
+  return active_audio && active_audio->play(samples, count, rate);
+}
+
+void plat_audio_stop() {
+  if (active_audio) active_audio->stop();
+}
+
+bool plat_audio_playing() { return active_audio && active_audio->playing(); }
 
 bool plat_window_open(plat_backend backend, const char* title, int width, int height,
                       std::string& error) {
-  if (active) active->close();
+  plat_window_close();
+  const bool desktop = backend == plat_backend::desktop;
 #if defined(_WIN32)
-  const plat_window_backend* desktop = &win32_window_backend;
+  active = desktop ? &win32_window_backend : &headless_window_backend;
 #else
-  const plat_window_backend* desktop = &sdl_window_backend;
+  active = desktop ? &sdl_window_backend : &headless_window_backend;
 #endif
-  active = backend == plat_backend::desktop ? desktop : &headless_window_backend;
-  if (!active->open(title, width, height, error)) {
+  if (!active->open(title, width, height, requested_scale, error)) {
     active = nullptr;
     return false;
   }
+#if defined(_WIN32)
+  active_audio = desktop ? &win32_audio_backend : &headless_audio_backend;
+#else
+  active_audio = desktop ? &sdl_audio_backend : &headless_audio_backend;
+#endif
   return true;
 }
 
@@ -55,6 +92,8 @@ void plat_message_box(const char* caption, const char* text) {
 }
 
 void plat_window_close() {
+  if (active_audio) active_audio->close();
+  active_audio = nullptr;
   if (active) active->close();
   active = nullptr;
 }

@@ -16,12 +16,21 @@ bool timer_running = false;
 uint32_t timer_interval = 10;
 uint64_t next_timer_ms = 0;
 bool open_flag = false;
+int scale = 1;
+std::vector<plat_audio_record> audio_played;
+bool audio_is_playing = false;
+int audio_stop_count = 0;
 
-bool open(const char*, int width, int height, std::string&) {
+// No window, so no enlargement: the frame is kept as it is. A factor asked
+// for is still reported, so the program's handling of it can be followed.
+bool open(const char*, int width, int height, int asked_scale, std::string&) {
   presented.assign(size_t(width) * size_t(height) * 4, 0);
   open_flag = true;
+  scale = asked_scale >= 1 ? asked_scale : 1;
   return true;
 }
+
+int current_scale() { return open_flag ? scale : 1; }
 
 void timer_start(uint32_t interval_ms) {
   timer_running = true;
@@ -67,10 +76,31 @@ void close() {
   open_flag = false;
   timer_running = false;
 }
+
+bool audio_play(const int16_t* samples, size_t count, uint32_t rate) {
+  if (!samples || count == 0 || rate == 0) return false;
+  audio_played.push_back({std::vector<int16_t>(samples, samples + count), rate});
+  audio_is_playing = true;
+  return true;
+}
+
+void audio_stop() {
+  if (audio_is_playing) ++audio_stop_count;
+  audio_is_playing = false;
+}
+
+bool audio_playing() { return audio_is_playing; }
+
+void audio_close() { audio_is_playing = false; }
 }  // namespace
 
-const plat_window_backend headless_window_backend = {open, timer_start, timer_stop, next_event,
+const plat_window_backend headless_window_backend = {open, current_scale, timer_start, timer_stop, next_event,
                                                      present, message_box, close};
+const plat_audio_backend headless_audio_backend = {audio_play, audio_stop, audio_playing, audio_close};
+
+const std::vector<plat_audio_record>& headless_audio_played() { return audio_played; }
+void headless_audio_finish() { audio_is_playing = false; }
+int headless_audio_stops() { return audio_stop_count; }
 
 void headless_push_event(const plat_event& event) { queue.push_back(event); }
 void headless_set_real_time(bool on) { real_time = on; }
@@ -84,4 +114,7 @@ void headless_reset() {
   presented.clear();
   real_time = false;
   timer_running = false;
+  audio_played.clear();
+  audio_is_playing = false;
+  audio_stop_count = 0;
 }

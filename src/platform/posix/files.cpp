@@ -376,6 +376,26 @@ bool current_folder(std::string& win, bool inside_root) {
 }
 }  // namespace
 
+std::string plat_win_path(const char* host_path) {
+  if (!host_path || host_path[0] != '/') return std::string();
+  const std::string host(host_path);
+  std::string rest = host;
+  const char* root = std::getenv("QUORVAN_ROOT");
+  if (root && *root) {
+    std::string drive_root = std::string(root) + "/c";
+    const bool below = host.compare(0, drive_root.size(), drive_root) == 0 &&
+                       (host.size() == drive_root.size() || host[drive_root.size()] == '/');
+    if (!below) return std::string();
+    rest = host.substr(drive_root.size());
+  }
+  // A backslash in a host name would split it on the way back.
+  if (rest.find('\\') != std::string::npos) return std::string();
+  std::string win = "c:";
+  for (char c : rest) win += c == '/' ? '\\' : c;
+  if (win == "c:") win += '\\';
+  return win;
+}
+
 std::string plat_current_folder() {
   std::string win;
   return current_folder(win, false) ? win : std::string("c:\\");

@@ -6,6 +6,11 @@
 // renderer (even a software one) lets SDL load the GPU driver stack, which
 // costs about 95 MiB for nothing here.
 //
+// On a large desktop the window is a whole multiple of the frame and every
+// frame pixel becomes an N x N block (no smoothing: the bitmap fonts stay
+// crisp); mouse positions are divided back here, so the rest of the program
+// only ever sees frame pixels.
+//
 // The tick needs no timer thread either: the event wait itself ends at the
 // next tick's deadline. Deadlines follow a fixed 10 ms grid, so the pace
 // stays exact however long a tick took; a tick that is late fires once, as
@@ -15,14 +20,23 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "platform/backend.h"
+#include "platform/files.h"
 #include "platform/sdl/sdl_keys.h"
 
 namespace {
 SDL_Window* window = nullptr;
 int frame_w = 0;
 int frame_h = 0;
+int scale = 1;
+// One enlarged row, for surfaces whose format needs a conversion.
+std::vector<uint32_t> wide_row;
+// A drop of several files arrives as one event per file between a begin
+// and a complete event; the program hears of it once, at the end.
+uint32_t drop_count = 0;
+std::string drop_first;
 // The frame last presented (the caller keeps it), for repaints after an
 // expose or a message box.
 const uint8_t* last_frame = nullptr;
@@ -31,7 +45,16 @@ bool timer_running = false;
 Uint64 interval_ticks = 0;  // in performance-counter units
 Uint64 next_deadline = 0;
 
-bool open(const char* title, int width, int height, std::string& error) {
+// The factor asked for, or the largest that fits the usable area of the
+// display the window opens on.
+int choose_scale(int asked, int width, int height) {
+  if (asked >= 1) return asked > plat_scale_max ? plat_scale_max : asked;
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+  return plat_scale_for_area(width, height, usable.w, usable.h);
+}
+
+bool open(const char* title, int width, int height, int asked_scale, std::string& error) {
   // Set before the video subsystem starts: the window surface is then a
   // plain memory buffer, with no OpenGL context behind it.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -48,8 +71,9 @@ bool open(const char* title, int width, int height, std::string& error) {
     SDL_Quit();
     return false;
   }
-  window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                            SDL_WINDOW_SHOWN);
+  scale = choose_scale(asked_scale, width, height);
+  window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * scale,
+                            height * scale, SDL_WINDOW_SHOWN);
   if (!window || !SDL_GetWindowSurface(window)) {
     error = SDL_GetError();
     if (window) SDL_DestroyWindow(window);
@@ -60,8 +84,14 @@ bool open(const char* title, int width, int height, std::string& error) {
   frame_w = width;
   frame_h = height;
   last_frame = nullptr;
+  drop_count = 0;
+  drop_first.clear();
   return true;
 }
+
+int current_scale() { return window ? scale : 1; }
+
+int32_t to_frame(int32_t v) { return v < 0 ? v : v / scale; }
 
 void timer_start(uint32_t interval_ms) {
   interval_ticks = SDL_GetPerformanceFrequency() * (interval_ms ? interval_ms : 1) / 1000;
@@ -95,13 +125,34 @@ bool translate(const SDL_Event& e, plat_event& out) {
       if (e.button.button != SDL_BUTTON_LEFT && e.button.button != SDL_BUTTON_RIGHT) return false;
       out.kind = e.type == SDL_MOUSEBUTTONDOWN ? plat_event_kind::mouse_down : plat_event_kind::mouse_up;
       out.button = button_of(e.button.button);
-      out.x = e.button.x;
-      out.y = e.button.y;
+      out.x = to_frame(e.button.x);
+      out.y = to_frame(e.button.y);
       return true;
     case SDL_MOUSEMOTION:
       out.kind = plat_event_kind::mouse_move;
-      out.x = e.motion.x;
-      out.y = e.motion.y;
+      out.x = to_frame(e.motion.x);
+      out.y = to_frame(e.motion.y);
+      return true;
+    case SDL_DROPBEGIN:
+      drop_count = 0;
+      drop_first.clear();
+      return false;
+    case SDL_DROPFILE:
+      if (e.drop.file) {
+        if (drop_count++ == 0) drop_first = plat_win_path(e.drop.file);
+        SDL_free(e.drop.file);
+      }
+      return false;
+    case SDL_DROPTEXT:
+      if (e.drop.file) SDL_free(e.drop.file);
+      return false;
+    case SDL_DROPCOMPLETE:
+      if (drop_count == 0) return false;
+      out.kind = plat_event_kind::drop;
+      out.count = drop_count;
+      out.path = drop_first;
+      drop_count = 0;
+      drop_first.clear();
       return true;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
@@ -153,29 +204,50 @@ bool next_event(plat_event& out) {
   return false;
 }
 
-// Copies rows top .. bottom - 1 of the frame into the window surface and
-// shows them.
+// Copies rows top .. bottom - 1 of the frame into the window surface, each
+// pixel as a scale x scale block, and shows them.
 void show_rows(const uint8_t* bgr0, int width, int height, int top, int bottom) {
   SDL_Surface* surface = SDL_GetWindowSurface(window);
   if (!surface || !bgr0) return;
   if (top < 0) top = 0;
   if (bottom > height) bottom = height;
-  if (bottom > surface->h) bottom = surface->h;
-  if (width > surface->w) width = surface->w;
+  if (bottom * scale > surface->h) bottom = surface->h / scale;
+  if (width * scale > surface->w) width = surface->w / scale;
   if (top >= bottom || width <= 0) return;
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
   // Bytes blue, green, red, 0 in memory: XRGB8888 on a little-endian host.
   const int src_pitch = frame_w * 4;
-  uint8_t* dst = static_cast<uint8_t*>(surface->pixels) + size_t(top) * size_t(surface->pitch);
+  const bool direct =
+      surface->format->format == SDL_PIXELFORMAT_RGB888 || surface->format->format == SDL_PIXELFORMAT_ARGB8888;
+  uint8_t* dst = static_cast<uint8_t*>(surface->pixels) + size_t(top) * size_t(scale) * size_t(surface->pitch);
   const uint8_t* src = bgr0 + size_t(top) * size_t(src_pitch);
-  if (surface->format->format == SDL_PIXELFORMAT_RGB888 || surface->format->format == SDL_PIXELFORMAT_ARGB8888) {
+  if (scale == 1 && direct) {
     for (int y = top; y < bottom; ++y, dst += surface->pitch, src += src_pitch) std::memcpy(dst, src, size_t(width) * 4);
-  } else {
+  } else if (scale == 1) {
     SDL_ConvertPixels(width, bottom - top, SDL_PIXELFORMAT_RGB888, src, src_pitch, surface->format->format, dst,
                       surface->pitch);
+  } else {
+    const size_t wide = size_t(width) * size_t(scale);
+    if (!direct) wide_row.resize(wide);
+    for (int y = top; y < bottom; ++y, src += src_pitch) {
+      // The first of the block's rows is widened, the others copy it.
+      uint32_t* out = direct ? reinterpret_cast<uint32_t*>(dst) : wide_row.data();
+      for (int x = 0; x < width; ++x) {
+        uint32_t pixel;
+        std::memcpy(&pixel, src + size_t(x) * 4, 4);
+        for (int k = 0; k < scale; ++k) *out++ = pixel;
+      }
+      if (!direct)
+        SDL_ConvertPixels(int(wide), 1, SDL_PIXELFORMAT_RGB888, wide_row.data(), int(wide * 4),
+                          surface->format->format, dst, surface->pitch);
+      const uint8_t* first = dst;
+      dst += surface->pitch;
+      const size_t row_bytes = wide * size_t(surface->format->BytesPerPixel);
+      for (int k = 1; k < scale; ++k, dst += surface->pitch) std::memcpy(dst, first, row_bytes);
+    }
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  const SDL_Rect rows{0, top, width, bottom - top};
+  const SDL_Rect rows{0, top * scale, width * scale, (bottom - top) * scale};
   SDL_UpdateWindowSurfaceRects(window, &rows, 1);
 }
 
@@ -196,9 +268,61 @@ void close() {
   if (window) SDL_DestroyWindow(window);
   window = nullptr;
   last_frame = nullptr;
+  scale = 1;
+  wide_row = {};
   SDL_Quit();
+}
+
+// Sound output: one device opened at the rate of the sound to play, fed
+// through SDL's queue, so no callback thread of ours exists. The audio
+// subsystem starts only when a sound is first played.
+SDL_AudioDeviceID audio_device = 0;
+uint32_t audio_rate = 0;
+
+void audio_close() {
+  if (audio_device) SDL_CloseAudioDevice(audio_device);
+  audio_device = 0;
+  audio_rate = 0;
+  if (SDL_WasInit(SDL_INIT_AUDIO)) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool audio_play(const int16_t* samples, size_t count, uint32_t rate) {
+  if (!samples || count == 0 || rate == 0) return false;
+  if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  if (audio_device && audio_rate != rate) {
+    SDL_CloseAudioDevice(audio_device);
+    audio_device = 0;
+  }
+  if (!audio_device) {
+    SDL_AudioSpec want{};
+    want.freq = int(rate);
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = 1024;
+    // No allowed changes: SDL converts to what the device takes.
+    audio_device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    if (!audio_device) return false;
+    audio_rate = rate;
+  }
+  SDL_PauseAudioDevice(audio_device, 1);
+  SDL_ClearQueuedAudio(audio_device);
+  if (SDL_QueueAudio(audio_device, samples, Uint32(count * sizeof(int16_t))) != 0) return false;
+  SDL_PauseAudioDevice(audio_device, 0);
+  return true;
+}
+
+void audio_stop() {
+  if (!audio_device) return;
+  SDL_PauseAudioDevice(audio_device, 1);
+  SDL_ClearQueuedAudio(audio_device);
+}
+
+bool audio_playing() {
+  return audio_device && SDL_GetAudioDeviceStatus(audio_device) == SDL_AUDIO_PLAYING &&
+         SDL_GetQueuedAudioSize(audio_device) > 0;
 }
 }  // namespace
 
-const plat_window_backend sdl_window_backend = {open, timer_start, timer_stop, next_event,
+const plat_window_backend sdl_window_backend = {open, current_scale, timer_start, timer_stop, next_event,
                                                 present, message_box, close};
+const plat_audio_backend sdl_audio_backend = {audio_play, audio_stop, audio_playing, audio_close};

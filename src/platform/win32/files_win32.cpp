@@ -295,6 +295,22 @@ bool current_folder(std::string& win, bool inside_root) {
 }
 }  // namespace
 
+std::string plat_win_path(const char* host_path) {
+  if (!host_path || !*host_path) return std::string();
+  const std::string host = host_path;
+  const std::string root = root_folder();
+  if (root.empty()) return host;  // native paths are the program's own
+  const std::string drive = root + "\\c";
+  const bool below = same_path_prefix(host, drive) && (host.size() == drive.size() || host[drive.size()] == '\\' ||
+                                                       host[drive.size()] == '/');
+  if (!below) return std::string();
+  std::string win = "c:" + host.substr(drive.size());
+  for (char& c : win)
+    if (c == '/') c = '\\';
+  if (win == "c:") win += '\\';
+  return win;
+}
+
 std::string plat_current_folder() {
   std::string win;
   return current_folder(win, false) ? win : std::string("c:\\");

@@ -13,11 +13,13 @@
 // once and the grid moves on.
 #include <windows.h>
 #include <mmsystem.h>
+#include <shellapi.h>
 
 #include <deque>
 #include <string>
 
 #include "platform/backend.h"
+#include "platform/files.h"
 
 #ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
 #define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
@@ -29,6 +31,7 @@ constexpr const char* window_class = "TESSWKSASSISTANT";
 HWND window = nullptr;
 int frame_w = 0;
 int frame_h = 0;
+int scale = 1;  // the client area is the frame enlarged this many times
 // The frame last presented (the caller keeps it), for WM_PAINT.
 const uint8_t* last_frame = nullptr;
 std::deque<plat_event> queue;
@@ -61,9 +64,10 @@ void push_mouse(plat_event_kind kind, int button, LPARAM lp) {
   e.kind = kind;
   e.button = button;
   // Signed: with the mouse captured, positions left of or above the client
-  // area are negative.
-  e.x = int16_t(LOWORD(lp));
-  e.y = int16_t(HIWORD(lp));
+  // area are negative. The pages speak in frame pixels.
+  const int x = int16_t(LOWORD(lp)), y = int16_t(HIWORD(lp));
+  e.x = x < 0 ? x : x / scale;
+  e.y = y < 0 ? y : y / scale;
   push(e);
 }
 
@@ -79,24 +83,20 @@ void describe(BITMAPINFO& bi, int rows) {
 
 void draw(HDC dc, const uint8_t* bgr0, int top, int bottom) {
   if (!bgr0 || top >= bottom) return;
-  RECT client;
-  ::GetClientRect(window, &client);
-  const int cw = client.right - client.left, ch = client.bottom - client.top;
+  // Only the rows asked for, described as a bitmap of their own (the
+  // scan-line origin of a top-down bitmap is then no question).
+  const int rows = bottom - top;
+  const uint8_t* bits = bgr0 + size_t(top) * size_t(frame_w) * 4;
   BITMAPINFO bi;
-  if (cw == frame_w && ch == frame_h) {
-    // One to one: only the rows asked for, described as a bitmap of their
-    // own (the scan-line origin of a top-down bitmap is then no question).
-    const int rows = bottom - top;
-    describe(bi, rows);
-    ::SetDIBitsToDevice(dc, 0, top, UINT(frame_w), UINT(rows), 0, 0, 0, UINT(rows),
-                        bgr0 + size_t(top) * size_t(frame_w) * 4, &bi, DIB_RGB_COLORS);
+  describe(bi, rows);
+  if (scale == 1) {
+    ::SetDIBitsToDevice(dc, 0, top, UINT(frame_w), UINT(rows), 0, 0, 0, UINT(rows), bits, &bi, DIB_RGB_COLORS);
     return;
   }
-  // A client area of another size (a larger window) gets the whole frame
-  // scaled, nearest pixel.
-  describe(bi, frame_h);
+  // Enlarged: every pixel a scale x scale block.
   ::SetStretchBltMode(dc, COLORONCOLOR);
-  ::StretchDIBits(dc, 0, 0, cw, ch, 0, 0, frame_w, frame_h, bgr0, &bi, DIB_RGB_COLORS, SRCCOPY);
+  ::StretchDIBits(dc, 0, top * scale, frame_w * scale, rows * scale, 0, 0, frame_w, rows, bits, &bi,
+                  DIB_RGB_COLORS, SRCCOPY);
 }
 
 LRESULT CALLBACK window_procedure(HWND hwnd, UINT message, WPARAM wp, LPARAM lp) {
@@ -147,6 +147,19 @@ LRESULT CALLBACK window_procedure(HWND hwnd, UINT message, WPARAM wp, LPARAM lp)
       e.vk = uint32_t(wp);
       push(e);
       return 0;
+    case WM_DROPFILES: {
+      HDROP drop = reinterpret_cast<HDROP>(wp);
+      const UINT count = ::DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+      char first[MAX_PATH * 4] = {};
+      if (count > 0 && ::DragQueryFileA(drop, 0, first, sizeof first) > 0) {
+        e.kind = plat_event_kind::drop;
+        e.count = count;
+        e.path = plat_win_path(first);
+        push(e);
+      }
+      ::DragFinish(drop);
+      return 0;
+    }
     case WM_CHAR:
       // The pages take typed characters from the key codes and the shift
       // state, on every system alike; the character message adds nothing.
@@ -156,7 +169,16 @@ LRESULT CALLBACK window_procedure(HWND hwnd, UINT message, WPARAM wp, LPARAM lp)
   }
 }
 
-bool open(const char* title, int width, int height, std::string& error) {
+// The factor asked for, or the largest whole one at which the window fits
+// the desktop's work area.
+int choose_scale(int asked, int width, int height) {
+  if (asked >= 1) return asked > plat_scale_max ? plat_scale_max : asked;
+  RECT work{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+  ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  return plat_scale_for_area(width, height, work.right - work.left, work.bottom - work.top);
+}
+
+bool open(const char* title, int width, int height, int asked_scale, std::string& error) {
   HINSTANCE instance = ::GetModuleHandleA(nullptr);
   static bool registered = false;
   if (!registered) {
@@ -175,7 +197,8 @@ bool open(const char* title, int width, int height, std::string& error) {
     registered = true;
   }
   const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-  RECT r{0, 0, width, height};
+  scale = choose_scale(asked_scale, width, height);
+  RECT r{0, 0, width * scale, height * scale};
   ::AdjustWindowRect(&r, style, FALSE);
   const int ww = r.right - r.left, wh = r.bottom - r.top;
   // Centred on the desktop's work area (the screen less the task bar).
@@ -195,10 +218,13 @@ bool open(const char* title, int width, int height, std::string& error) {
   last_frame = nullptr;
   close_asked = false;
   queue.clear();
+  ::DragAcceptFiles(window, TRUE);
   ::ShowWindow(window, SW_SHOWNORMAL);
   ::UpdateWindow(window);
   return true;
 }
+
+int current_scale() { return window ? scale : 1; }
 
 void timer_start(uint32_t interval_ms) {
   LARGE_INTEGER f;
@@ -309,5 +335,5 @@ void close() {
 }
 }  // namespace
 
-const plat_window_backend win32_window_backend = {open, timer_start, timer_stop, next_event,
+const plat_window_backend win32_window_backend = {open, current_scale, timer_start, timer_stop, next_event,
                                                   present, message_box, close};
