@@ -51,10 +51,10 @@ wineboot -i >/dev/null 2>&1 || true
 wine "$wapp" --headless --root "Z:${work//\//\\}\\windows" --ticks 5 --sim-ports 0:9 --sim-host 127.0.0.1 \
   --server-local-port 0 >/dev/null 2>&1
 
-stats() { grep -o 'tick stats: .*' "$1" || echo "tick stats: none (see $1)"; }
+stats() { grep -o 'tick stats: .*' "$1" || { echo "tick stats: none:"; tail -5 "$1"; }; }
 QUORVAN_TICK_STATS=1 "$lapp" --root "$work/linux" --ticks "$ticks" --sim-ports 0:9 --sim-host 127.0.0.1 \
-  --server-local-port 0 >"$work/linux.log" 2>&1 || true
+  --server-local-port 0 --scale 1 >"$work/linux.log" 2>&1 || true
 QUORVAN_TICK_STATS=1 wine "$wapp" --root "Z:${work//\//\\}\\windows" --ticks "$ticks" --sim-ports 0:9 \
-  --sim-host 127.0.0.1 --server-local-port 0 >"$work/windows.log" 2>&1 || true
+  --sim-host 127.0.0.1 --server-local-port 0 --scale 1 >"$work/windows.log" 2>&1 || true
 printf '%-22s %s\n' "Linux (SDL2 window)" "$(stats "$work/linux.log")"
 printf '%-22s %s\n' "Windows under Wine" "$(stats "$work/windows.log")"

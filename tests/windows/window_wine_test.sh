@@ -55,7 +55,7 @@ export DISPLAY=$display
 # Paths as Wine sees them: the Linux root is drive Z:.
 winroot="Z:${root//\//\\}"
 DISPLAY=$display wine "$app" --root "$winroot" --server "127.0.0.1:$port" --server-local-port 0 \
-  --sim-ports 0:9 --sim-host 127.0.0.1 --ticks 30000 --screenshot "$winroot\\frame.png" \
+  --sim-ports 0:9 --sim-host 127.0.0.1 --scale 1 --ticks 30000 --screenshot "$winroot\\frame.png" \
   >"$root/app.log" 2>&1 &
 app_pid=$!
 mapped() {
@@ -99,7 +99,7 @@ grab
 convert "$shot" -crop "800x600+$wx+$wy" +repage "$root/client.png"
 
 # Alt+F4 closes the window; the program ends and writes its frame.
-xdotool key --window "$wid" alt+F4
+xdotool key --window "$wid" alt+F4 2>/dev/null
 wait_for 60 test -s "$root/frame.png" || fail "the program wrote no frame after its window was closed"
 wait "$app_pid" || fail "the assistant ended with an error"
 app_pid=""

@@ -1,5 +1,6 @@
 // The single-instance lock, time, sleeping and the environment on Windows.
 #include <windows.h>
+#include <mmsystem.h>
 
 #include <cstdlib>
 #include <string>
@@ -52,7 +53,14 @@ void plat_instance_unlock() {
   }
 }
 
-void plat_sleep_ms(uint32_t ms) { ::Sleep(ms); }
+void plat_sleep_ms(uint32_t ms) {
+  // Sleep keeps the system's timer resolution, 15.6 ms on a stock system:
+  // the headless tick and the dialogs' timers need 1 ms. The system drops
+  // the request when the process ends.
+  static const bool fine = ::timeBeginPeriod(1) == TIMERR_NOERROR;
+  (void)fine;
+  ::Sleep(ms);
+}
 
 uint64_t plat_now_ms() {
   static LARGE_INTEGER frequency = [] {
