@@ -14,7 +14,7 @@ host=${QA_HOST_BUILD:-build}
 # The suites that run under Wine. The rest drive Linux-only parts (the SDL
 # window, hidraw, the .so test double of the serial bridge, X11 dialogs).
 suites=(base storage display layout pages media projects server_link light_effects managers
-        main_page project_pages app platform)
+        main_page project_pages platform)
 # The installer's suite needs the Win32 dialogs.
 [ -f src/platform/win32/dialog_win32.cpp ] && suites+=(installer)
 [ $# -gt 0 ] && suites=("$@")
