@@ -14,5 +14,9 @@ struct plat_window_backend {
   void (*close)();
 };
 
+#if defined(_WIN32)
+extern const plat_window_backend win32_window_backend;
+#else
 extern const plat_window_backend sdl_window_backend;
+#endif
 extern const plat_window_backend headless_window_backend;

@@ -12,7 +12,12 @@ bool auto_acknowledge = false;
 bool plat_window_open(plat_backend backend, const char* title, int width, int height,
                       std::string& error) {
   if (active) active->close();
-  active = backend == plat_backend::desktop ? &sdl_window_backend : &headless_window_backend;
+#if defined(_WIN32)
+  const plat_window_backend* desktop = &win32_window_backend;
+#else
+  const plat_window_backend* desktop = &sdl_window_backend;
+#endif
+  active = backend == plat_backend::desktop ? desktop : &headless_window_backend;
   if (!active->open(title, width, height, error)) {
     active = nullptr;
     return false;
