@@ -58,6 +58,10 @@ win_program='C:\Program Files\Tessaly Workshop\Quorvan Assistant'
 echo "== a fresh Wine prefix"
 wineboot -i >/dev/null 2>&1 || true
 wineserver -w
+# One Wine session for the whole run: a new session is a restart for Wine,
+# which carries out what was marked for deletion at restart. The restart
+# comes on purpose, at the end.
+wineserver -p
 
 echo "== silent installation ($(stat -c %s "$setup") bytes)"
 rc=0
@@ -145,6 +149,8 @@ if [ -e "$program" ]; then
     >"$work/pending.txt" 2>/dev/null || true
   check "the uninstaller is marked for deletion at restart" grep -q "QuorvanAssistantUninstall.exe" "$work/pending.txt"
   echo "== Wine restarts"
+  wineserver -k || true
+  wineserver -w || true
   wineboot -r >/dev/null 2>&1 || true
   wineserver -w
   check "the program folder is gone after the restart" test ! -e "$program"
