@@ -130,7 +130,7 @@ echo "== the store read by the Linux qstore"
 "$qstore" --file "$store" ls >"$work/store.txt" 2>&1 || fail "qstore ls"
 sed 's/^/   /' "$work/store.txt" | head -40
 check "the connection test file arrived" grep -q "Internet Connection Test" "$work/store.txt"
-check "the Main page's layout was imported" grep -q "QA Main Page" "$work/store.txt"
+check "the Main page's layout was imported" grep -q "QA MainPage" "$work/store.txt"
 "$qstore" --file "$store" check >"$work/check.txt" 2>&1 && pass "qstore check" || { fail "qstore check"; cat "$work/check.txt"; }
 
 echo "== the uninstaller"
