@@ -44,6 +44,9 @@ std::string exec_program(const std::string& exec_value) {
   for (size_t i = 1; i + 1 < v.size(); ++i) {
     if (v[i] == '\\' && i + 2 < v.size()) {
       out += v[++i];
+    } else if (v[i] == '"' || v[i] == '`' || v[i] == '$' || v[i] == '\\') {
+      // A shell would act on these: inside the quotes they must be escaped.
+      return std::string("\x01 unescaped ") + v[i] + " in " + v;
     } else if (v[i] == '%' && i + 2 < v.size() && v[i + 1] == '%') {
       out += '%';
       ++i;
