@@ -12,9 +12,11 @@ out=${QA_WINDOWS_BUILD:-build-windows}
 host=${QA_HOST_BUILD:-build}
 
 # The suites that run under Wine. The rest drive Linux-only parts (the SDL
-# window, hidraw, the .so test double of the serial bridge, X11 dialogs).
-suites=(base storage display layout pages media projects server_link light_effects managers
-        main_page project_pages platform)
+# window, hidraw, the .so test double of the serial bridge, X11 dialogs),
+# or make their inputs with Linux tools (sox, ImageMagick: media, managers)
+# or read exit statuses the POSIX way (app).
+suites=(base storage display layout pages projects server_link light_effects main_page
+        project_pages platform)
 # The installer's suite needs the Win32 dialogs.
 [ -f src/platform/win32/dialog_win32.cpp ] && suites+=(installer)
 [ $# -gt 0 ] && suites=("$@")
@@ -25,7 +27,7 @@ targets=()
 for s in "${suites[@]}"; do targets+=("test_$s"); done
 cmake --build "$out" -j "$(nproc)" --target "${targets[@]}"
 # The Linux content server for the cross-system runs.
-cmake --build "$host" -j "$(nproc)" --target content_server demo_catalogue_files
+cmake --build "$host" -j "$(nproc)" --target content_server demo_catalogue_files qstore
 
 WINEPREFIX=$(mktemp -d /tmp/qa-wine-XXXXXX)
 export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -43,7 +45,7 @@ wineserver -p
 echo "-- prefix ready in $(( $(date +%s) - t0 )) s"
 
 run_suite() {
-  local s=$1 exe="$out/tests/$1/test_$1.exe" t=$(date +%s) rc=0
+  local s=$1 exe="$out/tests/test_$1.exe" t=$(date +%s) rc=0
   wine "$exe" --gtest_brief=1 >"$logs/$s.log" 2>&1 || rc=$?
   local passed failed
   passed=$(grep -o '\[  PASSED  \] [0-9]* test' "$logs/$s.log" | grep -o '[0-9]*' || echo 0)
