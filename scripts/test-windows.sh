@@ -41,9 +41,9 @@ cleanup() {
 trap cleanup EXIT
 echo "== Wine prefix $WINEPREFIX"
 t0=$(date +%s)
-wineboot -i >/dev/null 2>&1 || true
 # One Wine server for the whole run: each program then starts in a moment.
-wineserver -p
+wineserver -p || true
+wineboot -i >/dev/null 2>&1 || true
 echo "-- prefix ready in $(( $(date +%s) - t0 )) s"
 
 run_suite() {
