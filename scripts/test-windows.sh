@@ -47,11 +47,13 @@ wineboot -i >/dev/null 2>&1 || true
 echo "-- prefix ready in $(( $(date +%s) - t0 )) s"
 
 run_suite() {
-  local s=$1 exe="$out/tests/test_$1.exe" t=$(date +%s) rc=0
-  wine "$exe" --gtest_brief=1 >"$logs/$s.log" 2>&1 || rc=$?
+  local s=$1 exe="$out/tests/test_$1.exe" t=$(date +%s) rc=0 filter="*"
+  # Tests of the programs' POSIX side (shell quoting, signals) stay on Linux.
+  [ "$s" = server_link ] && filter="-content_server_program.*"
+  wine "$exe" --gtest_brief=1 --gtest_filter="$filter" >"$logs/$s.log" 2>&1 || rc=$?
   local passed failed
   passed=$(grep -o '\[  PASSED  \] [0-9]* test' "$logs/$s.log" | grep -o '[0-9]*' || echo 0)
-  failed=$(grep -o '\[  FAILED  \] [0-9]* test' "$logs/$s.log" | grep -o '[0-9]*' || echo 0)
+  failed=$(grep -a '^\[  FAILED  \] [A-Za-z0-9_]*\.[A-Za-z0-9_]* (' "$logs/$s.log" | sort -u | wc -l)
   echo "$s rc=$rc passed=${passed:-0} failed=${failed:-0} $(( $(date +%s) - t )) s" >"$logs/$s.result"
 }
 export -f run_suite
@@ -71,7 +73,7 @@ for s in "${suites[@]}"; do
   if ! echo "$line" | grep -q ' rc=0 '; then
     status=1
     echo "--- test_$s under Wine:"
-    grep -E '\[  FAILED  \]|Failure|error' "$logs/$s.log" | head -40 || tail -40 "$logs/$s.log"
+    grep -a -E '\[  FAILED  \]|Failure' -A3 "$logs/$s.log" | head -60 || tail -40 "$logs/$s.log"
   fi
 done
 echo "-- suites: $total_passed tests passed, $total_failed failed"
