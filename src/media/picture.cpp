@@ -12,7 +12,8 @@ uint8_t picture_pixels[bmp_height][bmp_width][3];
 
 namespace {
 constexpr uint32_t bmp_row_bytes = bmp_width * 3;  // a multiple of 4: no row padding
-constexpr uint32_t bmp_read_size = bmp_pixel_offset + bmp_row_bytes * bmp_height;
+constexpr uint32_t bmp_pixel_bytes = bmp_row_bytes * bmp_height;
+constexpr long bmp_offset_field = 10;
 }  // namespace
 
 uint16_t picture_colour(uint8_t red, uint8_t green, uint8_t blue) {
@@ -37,20 +38,39 @@ void picture_name_of(const char* path, char* name) {
 uint8_t picture_convert_file(const char* path, const char* name) {
   std::FILE* f = plat_fopen(path, "rb");
   if (!f) return picture_cannot_open;
-  // The file as far as it goes; whatever is missing reads as 255.
-  static uint8_t file[bmp_read_size];
-  const size_t got = std::fread(file, 1, sizeof file, f);
-  std::fclose(f);
-  std::memset(file + got, 0xFF, sizeof file - got);
+  // The headers and the pixels as far as the file goes; whatever is missing
+  // reads as 255.
+  static uint8_t head[bmp_pixel_offset];
+  static uint8_t pixels[bmp_pixel_bytes];
+  std::memset(head, 0xFF, sizeof head);
+  std::memset(pixels, 0xFF, sizeof pixels);
+  // A file too short to hold the fields checked below fails the width.
+  std::fread(head, 1, sizeof head, f);
+  long file_size = -1;
+  if (std::fseek(f, 0, SEEK_END) == 0) file_size = std::ftell(f);
 
-  if (le16(file + 18) != bmp_width) return picture_bad_width;
-  if (le16(file + 22) != bmp_height) return picture_bad_height;
-  if (le16(file + 28) != 24) return picture_bad_depth;
+  uint8_t result = picture_stored;
+  const uint32_t offset = le32(head + bmp_offset_field);
+  if (le16(head + 18) != bmp_width) {
+    result = picture_bad_width;
+  } else if (le16(head + 22) != bmp_height) {
+    result = picture_bad_height;
+  } else if (le16(head + 28) != 24) {
+    result = picture_bad_depth;
+  } else if (file_size < 0 || offset > uint64_t(file_size)) {
+    result = picture_offset_outside;
+  } else if (offset < uint32_t(bmp_pixel_offset)) {
+    result = picture_offset_in_header;
+  } else if (std::fseek(f, long(offset), SEEK_SET) == 0) {
+    std::fread(pixels, 1, sizeof pixels, f);
+  }
+  std::fclose(f);
+  if (result != picture_stored) return result;
 
   // The file's rows run from the bottom of the image; each pixel is blue,
   // green, red.
   for (int r = 0; r < bmp_height; ++r) {
-    const uint8_t* row = file + bmp_pixel_offset + uint32_t(r) * bmp_row_bytes;
+    const uint8_t* row = pixels + uint32_t(r) * bmp_row_bytes;
     uint8_t(*image_row)[3] = picture_pixels[bmp_height - 1 - r];
     for (int x = 0; x < bmp_width; ++x) {
       image_row[x][0] = row[3 * x + 2];

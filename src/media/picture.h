@@ -7,7 +7,11 @@
 
 constexpr int bmp_width = 480;
 constexpr int bmp_height = 180;
-constexpr int bmp_pixel_offset = 54;  // behind the 14-byte file and 40-byte information headers
+// Where the pixels of the files with the classic 40-byte information header
+// begin, behind it and the 14-byte file header. Newer writers (ImageMagick's
+// default BMP has a 124-byte header) say in the file header where theirs
+// begin, and the pixels are read from there.
+constexpr int bmp_pixel_offset = 54;
 constexpr int picture_width = bmp_width / 2;
 constexpr int picture_height = bmp_height / 2;
 constexpr uint32_t picture_data_size = 4 + uint32_t(picture_width) * picture_height * 2;
@@ -24,6 +28,8 @@ enum : uint8_t {
   picture_bad_height = 3,
   picture_bad_depth = 4,
   picture_store_full = 5,  // the store refused the file; nothing was written
+  picture_offset_outside = 6,    // the pixel-offset field points behind the file's end
+  picture_offset_in_header = 7,  // ... or into the headers in front of the pixels
 };
 
 // The colour word of one 8-bit red, green, blue triple.
@@ -35,7 +41,7 @@ uint16_t picture_colour(uint8_t red, uint8_t green, uint8_t blue);
 void picture_name_of(const char* path, char* name);
 
 // Reads the BMP at `path` (a Windows-style path), checks width, height and
-// bits per pixel in that order, and stores the picture as `name`, category
-// "Picture", version "1.00". Bytes missing at the end of the file read as
-// 255.
+// bits per pixel in that order, then the pixel-offset field, and stores the
+// picture as `name`, category "Picture", version "1.00". Pixel bytes
+// missing at the end of the file read as 255.
 uint8_t picture_convert_file(const char* path, const char* name);

@@ -33,16 +33,78 @@ void wav_path(const char* base_name, char* path) {
   append(path, path_size, ".wav");
 }
 
-// What the first 1024 bytes of a WAV file tell.
+// What a WAV file's header tells.
 struct wav_head {
   uint8_t bytes[wav_head_size];
   uint32_t read = 0;       // bytes actually read (the rest is zero)
   int64_t file_size = -1;  // -1 when the size could not be learnt
+  // The "fmt " fields from the audio format on: the file's own chunk when
+  // its chunks could be walked, else the canonical header's bytes 20 on.
+  uint8_t format[wav_format_size] = {};
+  uint32_t format_size = 0;
   int32_t tag = -1;        // position of the "data" tag, -1 when not usable
   uint32_t data_size = 0;  // behind the tag, no more than the file holds
+  bool cut = false;        // the file ends inside its chunks, before its data
 };
 
 enum { head_ok, head_open_failed, head_close_failed };
+
+bool chunk_id_readable(const uint8_t* id) {
+  for (int k = 0; k < 4; ++k)
+    if (id[k] < 0x20 || id[k] > 0x7E) return false;
+  return true;
+}
+
+// Reads `count` bytes at `position` of the file: from the bytes read first
+// when they hold them, else from the file itself. false when the file ends
+// before.
+bool read_at(std::FILE* f, const wav_head& h, int64_t position, uint8_t* out, uint32_t count) {
+  if (position < 0 || h.file_size < 0 || position + count > h.file_size) return false;
+  if (position + count <= h.read) {
+    std::memcpy(out, h.bytes + position, count);
+    return true;
+  }
+  return std::fseek(f, long(position), SEEK_SET) == 0 && std::fread(out, 1, count, f) == count;
+}
+
+// Walks the RIFF chunks from the start to the "data" chunk, so chunks that
+// writers put in front ("JUNK", "bext", "LIST", "fact") are stepped over
+// wherever they lie. false when the file is no chunk list this can follow
+// (not RIFF WAVE, an unreadable chunk name, "data" before "fmt "); the
+// canonical offsets are used then.
+bool walk_chunks(std::FILE* f, wav_head& h) {
+  if (h.read < 12 || std::memcmp(h.bytes, "RIFF", 4) != 0 || std::memcmp(h.bytes + 8, "WAVE", 4) != 0)
+    return false;
+  bool format_found = false;
+  for (int64_t position = 12;;) {
+    uint8_t chunk[8];
+    if (!read_at(f, h, position, chunk, 8)) {
+      // The file ends before the next chunk's name and size are complete.
+      h.cut = true;
+      return true;
+    }
+    if (!chunk_id_readable(chunk)) return false;
+    const uint32_t size = le32(chunk + 4);
+    if (std::memcmp(chunk, "fmt ", 4) == 0 && !format_found) {
+      const uint32_t want = size < wav_format_size ? size : wav_format_size;
+      std::memset(h.format, 0, sizeof h.format);
+      if (size < 16 || !read_at(f, h, position + 8, h.format, want)) {
+        h.cut = true;
+        h.format_size = 0;
+        return true;
+      }
+      h.format_size = want;
+      format_found = true;
+    } else if (std::memcmp(chunk, "data", 4) == 0) {
+      if (!format_found) return false;
+      h.tag = int32_t(position);
+      h.data_size = size;
+      return true;
+    }
+    // Chunks are padded to an even length.
+    position += 8 + int64_t(size) + (size & 1);
+  }
+}
 
 int read_head(const char* base_name, wav_head& h) {
   char path[path_size];
@@ -51,19 +113,30 @@ int read_head(const char* base_name, wav_head& h) {
   if (!f) return head_open_failed;
   std::memset(h.bytes, 0, sizeof h.bytes);
   h.read = uint32_t(std::fread(h.bytes, 1, sizeof h.bytes, f));
+  h.file_size = -1;
   if (std::fseek(f, 0, SEEK_END) == 0) h.file_size = std::ftell(f);
-  if (std::fclose(f) != 0) return head_close_failed;
-
-  // The tag and the size behind it must both lie within the bytes read;
-  // anything later leaves the size undefined.
   h.tag = -1;
-  for (uint32_t p = 0; p + 8 <= h.read && p <= uint32_t(wav_last_tag_offset); ++p)
-    if (std::memcmp(h.bytes + p, "data", 4) == 0) {
-      h.tag = int32_t(p);
-      break;
-    }
+  h.data_size = 0;
+  h.cut = false;
+  h.format_size = 0;
+  const bool walked = walk_chunks(f, h);
+  if (std::fclose(f) != 0) return head_close_failed;
+  if (!walked) {
+    // The canonical header's fixed offsets, and the first "data" tag whose
+    // size lies within the first 1024 bytes.
+    h.cut = false;
+    h.tag = -1;
+    std::memcpy(h.format, h.bytes + 20, wav_format_size);
+    h.format_size = 16;
+    for (uint32_t p = 0; p + 8 <= h.read && p <= uint32_t(wav_last_tag_offset); ++p)
+      if (std::memcmp(h.bytes + p, "data", 4) == 0) {
+        h.tag = int32_t(p);
+        h.data_size = le32(h.bytes + p + 4);
+        break;
+      }
+  }
   if (h.tag < 0) return head_ok;
-  uint64_t size = le32(h.bytes + h.tag + 4);
+  uint64_t size = h.data_size;
   // A recording that ends early (or a writer that never filled the size in)
   // is read only as far as the file goes.
   if (h.file_size >= 0) {
@@ -73,6 +146,18 @@ int read_head(const char* base_name, wav_head& h) {
   }
   h.data_size = uint32_t(size);
   return head_ok;
+}
+
+// The sample format behind WAVE_FORMAT_EXTENSIBLE: the sub-format's GUID
+// is the plain format's number followed by these fourteen bytes.
+constexpr uint8_t extensible_guid_tail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                              0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+
+bool is_pcm(const wav_head& h) {
+  // The low byte of the format, as the controller's own tools check it.
+  if (h.format[0] == 1) return true;
+  if (le16(h.format) != 0xFFFE || h.format_size < wav_format_size || le16(h.format + 16) < 22) return false;
+  return le16(h.format + 24) == 1 && std::memcmp(h.format + 26, extensible_guid_tail, 14) == 0;
 }
 
 uint64_t groups_of(uint64_t count) { return (count + 3) / 4; }
@@ -108,11 +193,13 @@ uint8_t wav_convert_part(const char* base_name) {
     return wav_cannot_open;
   }
   if (r == head_close_failed) return wav_cannot_open;
-  if (h.bytes[20] != 1) return wav_not_pcm;
-  if (h.bytes[22] != 1) return wav_not_mono;
-  if (le32(h.bytes + 24) != 44100) return wav_not_44100;
-  if (h.bytes[34] != 16) return wav_not_16_bits;
-  if (h.tag < 0) return wav_no_data;
+  // Cut before its format is complete, a file tells nothing else.
+  if (h.cut && h.format_size == 0) return wav_cut_short;
+  if (!is_pcm(h)) return wav_not_pcm;
+  if (h.format[2] != 1) return wav_not_mono;
+  if (le32(h.format + 4) != 44100) return wav_not_44100;
+  if (h.format[14] != 16) return wav_not_16_bits;
+  if (h.tag < 0) return h.cut ? wav_cut_short : wav_no_data;
 
   const uint32_t count = h.data_size / 4;
   const uint64_t groups = groups_of(count);
@@ -227,6 +314,14 @@ uint8_t sound_make(const char* list, const char* name, uint32_t* parts) {
   if (uint64_t(h) + offset != sound_buffer_length) {
     sound_buffer_length = 0;
     return sound_changed;
+  }
+  // A sound of no sample at all would be stored as an empty file that plays
+  // nothing; a single empty part among three is a part left silent.
+  uint64_t samples = 0;
+  for (uint32_t i = 0; i < n; ++i) samples += counts[i];
+  if (samples == 0) {
+    sound_buffer_length = 0;
+    return sound_empty;
   }
   return wav_ok;
 }

@@ -13,10 +13,15 @@ constexpr uint32_t sound_buffer_size = 2097152;
 constexpr int sound_folder_size = 128;  // 127 characters and a NUL
 constexpr uint32_t sound_sample_rate = 22050;
 constexpr uint16_t sound_silence = 512;
-// The WAV header is examined within its first 1024 bytes; the "data" tag and
-// the size behind it must both lie inside them.
+// The WAV file's chunks are walked from its start to the "data" chunk, past
+// whatever chunks a writer puts in front. A file whose chunks cannot be
+// walked is examined as the canonical 44-byte header within its first 1024
+// bytes: the format fields at their fixed offsets, and the first "data" tag
+// whose size lies inside those bytes.
 constexpr int wav_head_size = 1024;
 constexpr int wav_last_tag_offset = wav_head_size - 8;
+// The "fmt " fields read: up to the extensible format's sub-format GUID.
+constexpr uint32_t wav_format_size = 40;
 // Longest part name the source list is cut into.
 constexpr int sound_part_name_size = 256;
 
@@ -37,6 +42,8 @@ enum : uint8_t {
   wav_no_data = 6,      // no "data" tag with its size inside the first 1024 bytes
   wav_too_long = 7,     // the groups would not fit into sound_buffer
   sound_changed = 8,    // a source file changed between counting and converting
+  wav_cut_short = 9,    // the file ends inside its header, before its data
+  sound_empty = 10,     // the source files hold no sample at all
 };
 
 // Number of 16-bit samples of sound_folder\base_name.wav: the data size
@@ -45,9 +52,10 @@ enum : uint8_t {
 // checked here.
 uint32_t wav_sample_count(const char* base_name);
 
-// Checks sound_folder\base_name.wav and appends its sample groups to
-// sound_buffer. A file that cannot be opened is also reported in a message
-// box ("Error", captioned "Message").
+// Checks sound_folder\base_name.wav (format, channels, rate, bits, in that
+// order; WAVE_FORMAT_EXTENSIBLE counts as the format its sub-format names)
+// and appends its sample groups to sound_buffer. A file that cannot be
+// opened is also reported in a message box ("Error", captioned "Message").
 uint8_t wav_convert_part(const char* base_name);
 
 // One output sample from two neighbouring input samples, 0..1023.

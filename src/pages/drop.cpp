@@ -58,14 +58,14 @@ void drop_take(const char* path, uint32_t count) {
       return;
   }
   if (count == 0) return;
-  const bool wav = path && ends_with_ci(path, ".wav");
-  const bool bmp = path && ends_with_ci(path, ".bmp");
-  if (!wav && !bmp) {
-    show(drop_kinds_message, page);
+  if (!path || !path[0]) {
+    show(drop_unreachable_message, page);
     return;
   }
-  if (!path[0]) {
-    show(drop_unreachable_message, page);
+  const bool wav = ends_with_ci(path, ".wav");
+  const bool bmp = ends_with_ci(path, ".bmp");
+  if (!wav && !bmp) {
+    show(drop_kinds_message, page);
     return;
   }
   if (text_length(path) >= select_file_path_size) {

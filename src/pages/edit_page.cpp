@@ -110,9 +110,10 @@ void build_rows() {
     row.name_box = button_rec{74, y0, 120, 40, 0, pic_name_box};
     row.name_field = field_rec{76, uint16_t(y0 + 10), 120, 24, 0, 0,
                                uint16_t(field_transparent | field_centred), 0xFFFF, 0xFFFF};
-    row.toggle_box = button_rec{198, y0, 80, 40, 0, pic_toggle_off};
-    // Narrower than the 80 of its picture's first form so that a press is
-    // either a picture choice or a deletion, never both.
+    // The toggle box ends before the picture box begins and the picture box
+    // where the delete box begins: each box is seen whole, and a press is
+    // one action, never two.
+    row.toggle_box = button_rec{198, y0, 72, 40, 0, pic_toggle_off};
     row.picture_box = button_rec{272, y0, 60, 40, 0, pic_picture_box};
     row.delete_box = button_rec{332, y0, 80, 40, 0, pic_delete};
     place_screen_button(i);
@@ -174,10 +175,8 @@ void take_keyboard_answer() {
     widget_draw_field(ep_fields[ep_picture_value], open_project.picture_name);
     edit_page_show_values();
   } else if (text_compare(kb_title, "Save As", 25) == 0) {
-    text_copy(kb_text, open_project.project_name, 31);
-    text_append("~", open_project.project_name);
+    project_save_as(kb_text, page_edit_page);
     edit_page_show_values();
-    project_save_and_report(page_edit_page, true);
   }
 }
 
@@ -197,6 +196,8 @@ void edit_page_draw_screen() {
   widget_fill_field(&p);
   widget_draw_button(&p);
   for (int i : {ep_case12, ep_case13, ep_case14, ep_case15}) widget_draw_button(ep_buttons[i]);
+  // The case's caption lies on the case: it goes on again after it.
+  widget_draw_field(ep_fields[ep_screen_label], "Handheld Controller  Screen");
   widget_draw_field(ep_fields[ep_screen_title], "Accessory Control");
   fs_run();
   const int16_t picture = open_project.picture_name[0] ? fs_find(open_project.picture_name) : -1;

@@ -13,7 +13,7 @@ struct edit_page_row {
   button_rec screen;   // on the controller-screen panel; pressing it starts a drag
   button_rec name_box;
   field_rec name_field;
-  button_rec toggle_box;
+  button_rec toggle_box;   // x 198..269: ends before the picture box
   button_rec picture_box;  // x 272..331: ends where the delete box begins
   button_rec delete_box;   // x 332..411
 };

@@ -169,6 +169,20 @@ void draw_count(int field, const char* label, int count) {
   widget_draw_field(pe_fields[field], text);
 }
 
+// The scroll buttons stand beside the program lines: each is shown while
+// there is more of the program on its side. The edit row's blanking runs
+// across their column, so the edit row draws them again too.
+void draw_scroll_buttons() {
+  if (program_top > 0)
+    widget_draw_button(pe_buttons[pe_scroll_up]);
+  else
+    widget_fill_field(pe_buttons[pe_scroll_up]);
+  if (program_top + program_lines < open_project.instruction_count)
+    widget_draw_button(pe_buttons[pe_scroll_down]);
+  else
+    widget_fill_field(pe_buttons[pe_scroll_down]);
+}
+
 void draw_edit_row() {
   draw_colour = 0xFFFF;
   gfx_fill(area_left, edit_row_top(), area_width, program_line_height);
@@ -191,6 +205,7 @@ void draw_edit_row() {
     if (row.box3_on) widget_draw_button(&row.box3);
   }
   widget_draw_button(&row.cancel);
+  draw_scroll_buttons();
 }
 
 // The buttons that leave the page or change the project as a whole are
@@ -221,6 +236,13 @@ void end_insertion() {
   insert_state = st_idle;
   row.palette_active = false;
   row.cancel_armed = false;
+}
+
+// An insertion given up: constants typed for it that no instruction uses
+// leave the tables, so they neither count towards the 32 nor get saved.
+void abandon_insertion() {
+  end_insertion();
+  program_drop_unused_constants();
 }
 
 void open_keyboard(const char* title, uint8_t min_length, uint8_t max_length) {
@@ -305,7 +327,7 @@ void b_chosen(uint8_t code) {
 }
 
 void constants_full() {
-  end_insertion();
+  abandon_insertion();
   project_message("Maximum number of constants exceded!", page_edit_program);
 }
 
@@ -483,20 +505,22 @@ void delete_variable(int i) {
 
 void take_keyboard_answer() {
   if (text_compare(kb_title, "Variable Name", 25) == 0) {
-    if (project_name_in_use(kb_text)) {
+    // A variable keeps at most 30 characters; the name checked is the one
+    // that will be stored.
+    char name[31];
+    text_copy(kb_text, name, sizeof name);
+    if (project_name_in_use(name)) {
       project_message("Error - Variable name already used.  Please use a different name.",
                       page_edit_program);
       return;
     }
     if (variables() >= project_max_variables) return;
-    text_copy(kb_text, open_project.variable_names[variables()], project_text_size);
+    text_copy(name, open_project.variable_names[variables()], project_text_size);
     ++open_project.variable_count;
     edit_program_show_lists();
   } else if (text_compare(kb_title, "Save As", 25) == 0) {
-    text_copy(kb_text, open_project.project_name, 31);
-    text_append("~", open_project.project_name);
+    project_save_as(kb_text, page_edit_program);
     edit_program_show_lists();
-    project_save_and_report(page_edit_program, true);
   } else if (insert_state == st_task_a &&
              (text_compare(kb_title, "Play Sound File Name", 25) == 0 ||
               text_compare(kb_title, "Light Effect File Name", 25) == 0)) {
@@ -612,14 +636,7 @@ void edit_program_show_lists() {
     draw_edit_row();
   }
 
-  if (program_top > 0)
-    widget_draw_button(pe_buttons[pe_scroll_up]);
-  else
-    widget_fill_field(pe_buttons[pe_scroll_up]);
-  if (program_top + program_lines < open_project.instruction_count)
-    widget_draw_button(pe_buttons[pe_scroll_down]);
-  else
-    widget_fill_field(pe_buttons[pe_scroll_down]);
+  draw_scroll_buttons();
 }
 
 void edit_program_page_draw(int full) {
@@ -668,7 +685,7 @@ void edit_program_page_tick() {
 void edit_program_page_click() {
   if (mouse_event == mouse_released) {
     if (!row.cancel_armed) return;
-    end_insertion();
+    abandon_insertion();
     edit_program_show_lists();
     draw_page_buttons();
     return;

@@ -142,11 +142,11 @@ void step_download() {
 
 void transfer_watch() {
   if (transfer_was_active == 0 && transfer_active == 1) {
-    for (const selection_entry& e : selection)
-      if (e.active) widget_fill_field(&e.button);
+    // The remove buttons go with the selection drawn without them, so the
+    // panel's line stripes stay whole.
+    draw_selection(0);
     widget_draw_button(main_buttons[main_list_panel]);
-    widget_fill_field(main_buttons[main_exit_button]);
-    widget_fill_field(main_buttons[main_setup_button]);
+    hide_page_buttons();
     widget_draw_button(main_buttons[main_transfer_picture]);
     restart_watch_timer();
     transfer_grace = 0;

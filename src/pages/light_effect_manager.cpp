@@ -215,7 +215,26 @@ bool area_hit(int button, uint16_t base, uint16_t& i, uint8_t& value) {
   return true;
 }
 
+// Names are shared by every file of the store: a save replaces only a light
+// effect, never a sound or a picture of that name. true (and the message
+// naming the other file's kind) when the name is another kind's.
+bool taken_by_another_kind(const char* name) {
+  fs_run();
+  const int16_t existing = fs_find(name);
+  char category[fs_name_size];
+  if (existing < 0 || fs_field(existing, 2, category) == 0 ||
+      text_compare(category, light_category, 32) == 0)
+    return false;
+  char text[96];
+  text_copy("Select a different file name - a ", text, sizeof text);
+  text_append(category[0] ? category : "other", text);
+  text_append(" file has that name", text);
+  show_message(text);
+  return true;
+}
+
 void save_and_report() {
+  if (taken_by_another_kind(light_name)) return;
   const int r = light_save();
   if (r == fs_ok) show_message(light_msg_saved);
   else if (r == fs_no_room || r == fs_directory_full) show_message(light_msg_no_room);
@@ -268,8 +287,11 @@ void answer_name() {
     text_copy(name, light_name, light_name_size - 1);
     light_page_draw_editor();
   } else if (text_compare(kb_title, title_save_as, kb_title_size) == 0) {
-    text_copy(name, light_name, light_name_size - 1);
-    text_append("~", light_name);
+    char target[light_name_size];
+    text_copy(name, target, light_name_size - 1);
+    text_append("~", target);
+    if (taken_by_another_kind(target)) return;
+    text_copy(target, light_name, light_name_size);
     light_page_draw_editor();
     save_and_report();
   }

@@ -66,10 +66,12 @@ constexpr uint16_t entry_left_button = 740;
 constexpr uint16_t entry_top = 214;
 constexpr uint16_t line_height = 21;
 constexpr uint16_t line_button_width = 40;
-constexpr uint16_t progress_left = 745;
+// A line's progress stands, centred, in the column of its remove button,
+// which is hidden while a transfer runs; "100%" keeps clear of the panel's
+// edge.
+constexpr uint16_t progress_left = 736;
 constexpr uint16_t progress_top = 215;
-constexpr uint16_t progress_width = 44;
-constexpr uint16_t progress_height = 19;
+constexpr uint16_t progress_width = 48;
 // The free part of the 128 MiB store in whole percent: free bytes / 1342177.
 constexpr uint32_t bytes_per_percent = 1342177;
 
@@ -167,15 +169,21 @@ void draw_link_indicator() {
   widget_draw_button(main_buttons[main_link_indicator]);
 }
 
-void draw_progress(int i) {
-  draw_colour = 0xFFFF;
-  gfx_fill(progress_left, uint16_t(progress_top + line_height * i), progress_width,
-           progress_height);
-  char text[8];
-  int_to_text(selection[i].progress, text);
-  text_append("%", text);
-  draw_colour = 0;
-  gfx_text(0, progress_left, uint16_t(progress_top + line_height * i), text, progress_width, 0);
+// The selection again, with the progress of every line that has one. The
+// progress is drawn on the panel's own lines (no white box breaks their
+// stripes), so an older figure goes with the panel drawn under the new one.
+void draw_selection_progress() {
+  draw_selection(transfer_active ? 0 : 1);
+  for (int i = 0; i < selection_size; ++i) {
+    const selection_entry& e = selection[i];
+    if (!e.active || e.progress_shown == 0) continue;
+    char text[8];
+    int_to_text(e.progress_shown, text);
+    text_append("%", text);
+    draw_colour = 0;
+    gfx_text(0, progress_left, uint16_t(progress_top + line_height * i), text, progress_width,
+             field_centred);
+  }
 }
 
 bool in_selection(const char* name) {
@@ -426,6 +434,15 @@ void main_transfer_summary() {
   if (current_page == page_main && drawn_page == page_main) draw_summary();
 }
 
+void hide_page_buttons() {
+  widget_fill_field(main_buttons[main_exit_button]);
+  widget_fill_field(main_buttons[main_setup_button]);
+  // What lies under them comes back: the title bar with its mark and title.
+  widget_draw_button(main_buttons[main_title_button]);
+  widget_draw_button(main_buttons[main_logo_button]);
+  widget_draw_field(main_fields[main_title_field], main_title_text);
+}
+
 void main_page_click() {
   if (transfer_active != 0 || mouse_event != mouse_pressed) return;
   if (main_summary[0]) {
@@ -498,13 +515,16 @@ void main_page_tick() {
     if (link_status_shown != 1) bytes_outstanding = 0;
     draw_link_indicator();
   }
+  bool progress_changed = false, file_complete = false;
   for (int i = 0; i < selection_size; ++i) {
     selection_entry& e = selection[i];
     if (!e.active || e.progress == e.progress_shown) continue;
     e.progress_shown = e.progress;
-    draw_progress(i);
-    if (e.progress == 100) draw_free_storage();
+    progress_changed = true;
+    if (e.progress == 100) file_complete = true;
   }
+  if (progress_changed) draw_selection_progress();
+  if (file_complete) draw_free_storage();
 }
 
 // A list file's data is a run of names, each ended by a zero byte; bytes

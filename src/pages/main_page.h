@@ -113,6 +113,9 @@ void draw_selection(int with_buttons);
 void draw_list();
 void show_list_buttons();
 void draw_free_storage();
+// Hides Exit and Setup while a transfer runs; the title bar they may stand
+// on is drawn again, so no blank box is left in it.
+void hide_page_buttons();
 // list_names from the stored list file named by list_file_name.
 void fill_list_from_file();
 
@@ -122,7 +125,7 @@ void fill_list_from_file();
 constexpr int main_summary_size = 100;
 extern char main_summary[main_summary_size];
 constexpr uint16_t main_summary_x = 512;
-constexpr uint16_t main_summary_y = 400;
+constexpr uint16_t main_summary_y = 460;
 constexpr uint16_t main_summary_width = 278;
 // Called by the transfer watch when a transfer has ended: makes and shows
 // the summary.

@@ -83,6 +83,8 @@ void take_chosen_file() {
       case picture_bad_width: show("Error - BMP width must be 480!"); break;
       case picture_bad_height: show("Error - BMP height must be 180!"); break;
       case picture_bad_depth: show("Error - BMP color data must be 24 bits per pixel!"); break;
+      case picture_offset_outside: show("Error - BMP file damaged - pixel data offset outside the file!"); break;
+      case picture_offset_in_header: show("Error - BMP file damaged - pixel data offset inside the header!"); break;
       default: show(media_store_full_message); break;
     }
   }

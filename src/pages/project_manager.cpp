@@ -41,8 +41,12 @@ void build_rows() {
   }
 }
 
+// The list's heading lies on the panel's title strip: it goes on after the
+// panel, at every drawing of the list.
 void draw_list() {
   widget_draw_button(pm_buttons[pm_panel]);
+  widget_draw_field(pm_fields[pm_files], "Project Files");
+  widget_draw_field(pm_fields[pm_computer], "on this computer");
   for (const project_row& row : project_rows) {
     if (!row.in_use) continue;
     draw_colour = 0;
@@ -73,6 +77,20 @@ void project_message(const char* text, uint32_t return_page) {
 }
 
 int project_save_and_report(uint32_t return_page, bool report_success) {
+  // Names are shared by every file of the store: a save replaces only an
+  // accessory project, never a sound or a light effect of that name.
+  fs_run();
+  const int16_t existing = fs_find(open_project.project_name);
+  char category[fs_name_size];
+  if (existing >= 0 && fs_field(existing, 2, category) > 0 &&
+      text_compare(category, "Acc. Project", 32) != 0) {
+    char text[96];
+    text_copy("Select a different file name - a ", text, sizeof text);
+    text_append(category[0] ? category : "other", text);
+    text_append(" file has that name", text);
+    project_message(text, return_page);
+    return 0;
+  }
   if (project_save() == 1) {
     if (report_success) project_message("Save Complete!", return_page);
     return 1;
@@ -87,6 +105,17 @@ void project_save_pressed(uint32_t return_page) {
     project_save_and_report(return_page, true);
   else
     project_message("Please use Save As!", return_page);
+}
+
+int project_save_as(const char* typed, uint32_t return_page) {
+  char old_name[project_text_size];
+  text_copy(open_project.project_name, old_name, sizeof old_name);
+  text_copy(typed, open_project.project_name, 31);
+  text_append("~", open_project.project_name);
+  if (project_save_and_report(return_page, true) == 1) return 1;
+  // Nothing was stored under the new name: the project keeps its old one.
+  text_copy(old_name, open_project.project_name, project_text_size);
+  return 0;
 }
 
 bool project_close_pressed(uint32_t return_page) {
@@ -127,8 +156,6 @@ void project_manager_page_draw(int full) {
   widget_draw_button(pm_buttons[pm_back]);
   widget_draw_button(pm_buttons[pm_panel]);
   widget_draw_button(pm_buttons[pm_new]);
-  widget_draw_field(pm_fields[pm_files], "Project Files");
-  widget_draw_field(pm_fields[pm_computer], "on this computer");
   draw_list();
 }
 

@@ -22,7 +22,8 @@ void project_manager_page_draw(int full);
 void project_manager_reset();
 
 // Saves open_project. With `report_success` the user is told "Save Complete!";
-// a save the store has no room for is always reported. Messages return to
+// a save the store has no room for is always reported, and so is a name
+// that a file of another kind has (that file stays). Messages return to
 // `return_page`. 1 when saved.
 int project_save_and_report(uint32_t return_page, bool report_success);
 // Shows a message on the Information page with a return to `return_page`.
@@ -30,6 +31,12 @@ void project_message(const char* text, uint32_t return_page);
 // The editors' Save button: a project whose name ends in "~" (the user's
 // own) is saved in place; any other must be saved under a new name.
 void project_save_pressed(uint32_t return_page);
+// The answer of the editors' Save As keyboard: the typed name (at most 30
+// characters) with "~" appended becomes the project's name and the project
+// is saved under it. A name that a file of another kind has is refused
+// (names are shared by every file of the store), and a save the store has
+// no room for keeps the old name; either way with a message. 1 when saved.
+int project_save_as(const char* typed, uint32_t return_page);
 // The editors' Close button: back to the Project Manager, or, when the open
 // project has changes, the question whether to save them first (answered
 // on `return_page`). true when the question was asked.

@@ -39,9 +39,9 @@ enum { sf_title, sf_directory, sf_file, sf_path_label, sf_hint1, sf_hint2, sf_pa
 const char last_path_name[] = "SelectFileLastPath";
 constexpr int path_limit = select_file_path_size - 1;
 
-// Set when the folder could not be remembered because the store is full:
-// the page then comes back from the message in the folder the user reached
-// instead of the one last saved.
+// Set while a message is shown (a store too full to remember the folder, a
+// path too long): the page then comes back from the message in the folder
+// the user reached instead of the one last saved.
 bool keep_path_once = false;
 
 char found_names[find_files_max][find_files_slot];
@@ -59,6 +59,25 @@ void copy_name(const char* name, char* out) {
   out[n] = 0;
 }
 
+bool ends_alike(const char* a, const char* b) {
+  for (int i = 0; i < 4; ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// A message on the Information page; the page comes back in the folder the
+// user is in.
+void show(const char* text) {
+  keep_path_once = true;
+  info_show(text);
+  info_return_page = page_select_file;
+  current_page = page_information;
+}
+
 void go_back() {
   const uint32_t page = select_file_return_page;
   current_page = (page >= 1 && page <= page_count) ? page : page_main;
@@ -68,12 +87,7 @@ void save_path() {
   // The path and zeros behind it: no remains of a longer earlier path.
   uint8_t data[select_file_path_size] = {};
   std::memcpy(data, select_file_path, length_of(select_file_path, path_limit));
-  if (fs_write_file(last_path_name, "", "Text", "1.00", data, sizeof data) != fs_ok) {
-    keep_path_once = true;
-    info_show(media_store_full_message);
-    info_return_page = page_select_file;
-    current_page = page_information;
-  }
+  if (fs_write_file(last_path_name, "", "Text", "1.00", data, sizeof data) != fs_ok) show(media_store_full_message);
 }
 
 void load_path() {
@@ -115,8 +129,13 @@ void draw_column(bool folders) {
     if (i >= count) continue;
     copy_name(names[i], row.name);
     row.active = 1;
+    // A name is drawn only as far as its column goes: nothing of it lies
+    // beside the panel, where the next folder's columns would not wipe it.
+    char shown[select_file_name_size];
+    copy_name(row.name, shown);
+    for (int n = int(std::strlen(shown)); n > 0 && gfx_text_width(0, shown) > row.width; --n) shown[n - 1] = 0;
     draw_colour = 0;
-    gfx_text(0, row.x, row.y, row.name, row.width, 0);
+    gfx_text(0, row.x, row.y, shown, row.width, 0);
   }
   if (screen > 0) widget_draw_button(&select_file_buttons[folders ? sf_folders_previous : sf_files_previous]);
   if (count > (uint32_t(screen) + 1) * select_file_row_count)
@@ -150,14 +169,37 @@ void rebuild_lists() {
         copy_name(name, select_file.folder_names[select_file.folder_count++]);
       continue;
     }
-    // The ending is compared case-sensitively over the last four characters.
+    // The ending is compared over the last four characters, upper and lower
+    // case alike, as Windows matches "*.wav" ("RECORDER.WAV" is listed).
     const size_t length = std::strlen(name);
-    if (length < 4 || filter_length != 4 || std::memcmp(name + length - 4, select_file_filter, 4) != 0) continue;
+    if (length < 4 || filter_length != 4 || !ends_alike(name + length - 4, select_file_filter)) continue;
     if (select_file.file_count < select_file_max_names)
       copy_name(name, select_file.file_names[select_file.file_count++]);
   }
   draw_column(true);
   draw_column(false);
+}
+
+// The file column's panel shows the kind of file being chosen: a note for
+// sounds, a picture for pictures, a plain sheet for any other ending.
+constexpr uint16_t file_panel_sounds = 1;
+constexpr uint16_t file_panel_pictures = 3;
+constexpr uint16_t file_panel_other = 4;
+
+bool filter_is(const char* ending) {
+  for (int i = 0; i < select_file_filter_size; ++i) {
+    char c = select_file_filter[i];
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    if (c != ending[i]) return false;
+    if (c == 0) return true;
+  }
+  return false;
+}
+
+uint16_t file_panel_picture() {
+  if (filter_is(".wav")) return file_panel_sounds;
+  if (filter_is(".bmp")) return file_panel_pictures;
+  return file_panel_other;
 }
 
 bool hit(const select_file_row& row) {
@@ -171,6 +213,7 @@ void select_file_init() {
   layout_use("QA SelectFile");
   for (int i = 0; i < select_file_button_count; ++i) layout_button(&select_file_buttons[i], i);
   for (int i = 0; i < select_file_field_count; ++i) layout_field(&select_file_fields[i], i);
+  select_file_buttons[sf_file_panel].picture = file_panel_picture();
   set_rows(select_file.folder_rows, 90);
   set_rows(select_file.file_rows, 454);
   select_file.folder_count = select_file.folder_screen = 0;
@@ -230,7 +273,10 @@ void select_file_click() {
     if (!row.active || !hit(row)) continue;
     const size_t length = length_of(select_file_path, path_limit);
     // A folder whose path would not fit is not entered.
-    if (length + std::strlen(row.name) + 1 > size_t(path_limit)) return;
+    if (length + std::strlen(row.name) + 1 > size_t(path_limit)) {
+      show("Error - Path too long! This folder's path would have more than 127 characters.");
+      return;
+    }
     std::strcat(select_file_path, row.name);
     std::strcat(select_file_path, "\\");
     save_path();
@@ -255,7 +301,10 @@ void select_file_click() {
     if (!row.active || !hit(row)) continue;
     const size_t length = length_of(select_file_path, path_limit);
     // Cut short, the path would name another file: such a file is not taken.
-    if (length + std::strlen(row.name) > size_t(path_limit)) return;
+    if (length + std::strlen(row.name) > size_t(path_limit)) {
+      show("Error - Path too long! This file's path would have more than 127 characters.");
+      return;
+    }
     std::strcat(select_file_path, row.name);
     select_file_cancelled = 0;
     go_back();

@@ -72,6 +72,8 @@ const char* message_for(uint8_t result) {
     case wav_not_16_bits: return "Error - Resolution not 16 Bits per Sample!";
     case wav_not_mono: return "Error - Number of Channels not one(mono)!";
     case wav_no_data: return "Error - WAV sound data must begin within the first 1024 bytes!";
+    case wav_cut_short: return "Error - WAV file damaged - it ends before its sound data!";
+    case sound_empty: return "Error - The WAV file holds no sound samples!";
     case wav_too_long: return "Error - Sound too long! All parts together may last about 76 seconds.";
     default: return "Error - A source file changed while it was read!";
   }

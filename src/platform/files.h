@@ -17,6 +17,8 @@ std::string plat_host_path(const char* win_path);
 std::string plat_win_path(const char* host_path);
 
 // fopen of a Windows-style path ("rb", "wb", ...); nullptr when it fails.
+// A file opened for reading is found whatever the case of its name's last
+// part, as Windows finds it.
 std::FILE* plat_fopen(const char* win_path, const char* mode);
 
 // Size of a file in bytes; -1 when it cannot be read.

@@ -296,6 +296,18 @@ int project_load() {
   if (reading && r.fits(uint64_t(np))) {
     r.read(p.program, uint32_t(np));
     p.program_length = uint8_t(np);
+    // A last instruction whose operands the program's length leaves out is
+    // dropped: inserting behind it would take the next instruction's bytes
+    // for its operands.
+    for (int pos = 0; pos < np;) {
+      const int next = pos + program_step_length(p.program[pos]);
+      if (next > np) {
+        p.program_length = uint8_t(pos);
+        sound = false;
+        break;
+      }
+      pos = next;
+    }
   } else {
     reading = false;
   }

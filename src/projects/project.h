@@ -61,8 +61,8 @@ enum : int {
   project_no_file = 0,
   project_loaded = 1,
   // The file did not hold what its counts promise (or promised more than a
-  // project may have): what could be read soundly was opened, the rest was
-  // left empty.
+  // project may have, or its program's last instruction was cut short):
+  // what could be read soundly was opened, the rest was left empty.
   project_load_damaged = 2,
 };
 

@@ -3,6 +3,7 @@
 // removes it from the folder once its content is stored.
 #include "storage/resource_import.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -14,9 +15,31 @@
 #include "storage/fs.h"
 #include "storage/storage.h"
 
+namespace {
+
+// Windows lists a folder of its own file system in the order of the names
+// upper-cased; the first 100 entries are the same on every system only when
+// the listing is put in that order here. Names equal but for case keep a
+// fixed order among themselves.
+bool listed_before(const plat_dir_entry& a, const plat_dir_entry& b) {
+  const size_t n = a.name.size() < b.name.size() ? a.name.size() : b.name.size();
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char x = static_cast<unsigned char>(a.name[i]);
+    unsigned char y = static_cast<unsigned char>(b.name[i]);
+    if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 'a' + 'A');
+    if (x != y) return x < y;
+  }
+  if (a.name.size() != b.name.size()) return a.name.size() < b.name.size();
+  return a.name < b.name;
+}
+
+}  // namespace
+
 uint16_t find_files(const char* pattern, char (*names)[find_files_slot]) {
   if (!pattern || !names) return 0;
-  const std::vector<plat_dir_entry> entries = plat_list(pattern);
+  std::vector<plat_dir_entry> entries = plat_list(pattern);
+  std::sort(entries.begin(), entries.end(), listed_before);
   uint16_t count = 0;
   for (const plat_dir_entry& e : entries) {
     if (count >= find_files_max) break;

@@ -16,5 +16,6 @@ int resource_store(const char* store_name, const uint8_t* bytes, uint32_t size);
 constexpr int find_files_max = 100;
 constexpr int find_files_slot = 256;
 // Lists the entries matching `pattern` (folder and wildcard) into `names`
-// (find_files_max slots of find_files_slot bytes); returns the count.
+// (find_files_max slots of find_files_slot bytes) in name order, upper and
+// lower case alike, as Windows lists its folders; returns the count.
 uint16_t find_files(const char* pattern, char (*names)[find_files_slot]);

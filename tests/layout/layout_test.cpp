@@ -187,6 +187,41 @@ TEST(LayoutPack, SharedPictureFiles) {
   EXPECT_EQ(draw(2, count), 0);
 }
 
+// The Main page's list buttons carry an icon and a label on a face that is
+// the same on its left and right side: where nothing comes near an edge, the
+// outer columns of both sides mirror each other. A label that touches an
+// edge breaks the mirror there.
+TEST(LayoutPack, MainPageListButtonLabelsKeepClearOfTheirEdges) {
+  fresh_store();
+  import_pack();
+  layout_use("QA MainPage");
+  layout_load_page(26, 4);
+  constexpr int margin = 6;
+  const struct {
+    int button;
+    std::vector<int> pictures;
+  } buttons[] = {{9, {6, 7}},  {10, {6, 7}},   {11, {12, 13}}, {12, {12, 13}}, {13, {2, 3}},
+                 {14, {2, 3}}, {15, {8, 9}},   {16, {10, 11}}, {17, {10, 11}}, {20, {16}}};
+  for (const auto& row : buttons)
+    for (int p : row.pictures) {
+      button_rec b = button_pool[row.button];
+      b.x = 0;
+      b.y = 0;
+      b.picture = uint16_t(p);
+      gfx_reset();
+      ASSERT_EQ(widget_draw_button(&b), 1);
+      int broken = 0, first_x = -1, first_y = -1;
+      for (int y = 0; y < b.height; ++y)
+        for (int k = 0; k < margin; ++k)
+          if (gfx_rgb_at(k, y) != gfx_rgb_at(b.width - 1 - k, y) && broken++ == 0) {
+            first_x = b.width - 1 - k;
+            first_y = y;
+          }
+      EXPECT_EQ(broken, 0) << "button " << row.button << " picture " << p << ": something within " << margin
+                           << " pixels of an edge, first at " << first_x << "," << first_y;
+    }
+}
+
 // A small layout: pictures of 2 x 1 pixels in colours 1, 2, 3 ..., one button
 // record and one text-field record.
 std::vector<uint8_t> fixture_layout(int pictures) {

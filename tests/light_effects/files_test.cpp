@@ -32,6 +32,7 @@ class light_files : public light_test {
     const int r = row_of(name);
     ASSERT_GE(r, 0) << name << " is not listed";
     click_on(light_rows[r].remove);
+    answer_question(true);
   }
   // Boots the page again so it lists what the store holds now.
   void reopen() {
@@ -108,6 +109,33 @@ TEST_F(light_files, save_as_over_an_existing_user_effect_replaces_it) {
   EXPECT_EQ(listed(), (std::vector<std::string>{"Other~", "Dawn~"}));
 }
 
+// Names are shared by every file of the store: Save As "Tone" while a sound
+// "Tone~" exists (and Save of a name that has since become a picture's)
+// replaces nothing, names the other file's kind and keeps the effect's name.
+TEST_F(light_files, saving_refuses_the_name_of_another_kind_of_file) {
+  const bytes sound = {1, 9, 0, 0, 0, 4, 0, 0, 0, 1, 2, 3, 4, 5};
+  store("Tone~", "Sound", "2.00", sound);
+  answer_name(lb_save_as, "Dawn");
+  EXPECT_EQ(dismiss(), "Save Complete!");
+  const uint16_t files = fs_header.file_count;
+  answer_name(lb_save_as, "Tone");
+  EXPECT_EQ(dismiss(), "Select a different file name - a Sound file has that name");
+  EXPECT_EQ(stored_data("Tone~"), sound);
+  EXPECT_EQ(stored_copies("Tone~"), 1);
+  EXPECT_STREQ(light_name, "Dawn~");
+  EXPECT_EQ(fs_header.file_count, files);
+
+  store("Yard~", "Picture", "1.00", {240, 0, 90, 0});
+  std::strcpy(light_name, "Yard~");
+  press(lb_save);
+  EXPECT_EQ(dismiss(), "Select a different file name - a Picture file has that name");
+  EXPECT_EQ(stored_data("Yard~"), (bytes{240, 0, 90, 0}));
+  // Another light effect of that name is still replaced.
+  answer_name(lb_save_as, "Dawn");
+  EXPECT_EQ(dismiss(), "Save Complete!");
+  EXPECT_EQ(stored_copies("Dawn~"), 1);
+}
+
 TEST_F(light_files, save_keeps_to_names_with_the_user_mark) {
   store("Sunrise", "Light Effect", "2.00", version2(1, 3, 1, 1, 1, {10, 20, 30}));
   reopen();
@@ -115,7 +143,7 @@ TEST_F(light_files, save_keeps_to_names_with_the_user_mark) {
     const char* name;
     const char* message;
   };
-  for (const attempt& a : {attempt{"", "Please use Save As!"}, attempt{"Sunrise", "Please use Save As!"},
+  for (const attempt& a : {attempt{"", nullptr}, attempt{"Sunrise", "Please use Save As!"},
                            attempt{"Mine~", "Save Complete!"}}) {
     SCOPED_TRACE(a.name);
     if (*a.name) {
@@ -125,7 +153,17 @@ TEST_F(light_files, save_keeps_to_names_with_the_user_mark) {
     std::strcpy(light_name, a.name);
     light_samples[0][0] = 77;
     press(lb_save);
-    EXPECT_EQ(dismiss(), a.message);
+    if (!a.message) {
+      // No name at all: Save asks for one on the keyboard, as Save As does.
+      h->tick();
+      EXPECT_EQ(h->page(), page_keyboard);
+      EXPECT_STREQ(kb_title, "Save As");
+      h->key(27);
+      h->tick(3);
+      EXPECT_EQ(h->page(), page_light_effects);
+    } else {
+      EXPECT_EQ(dismiss(), a.message);
+    }
     EXPECT_EQ(stored_data("Sunrise"), version2(1, 3, 1, 1, 1, {10, 20, 30}));
   }
   EXPECT_EQ(stored_data("Mine~"), version2(1, 3, 1, 1, 1, {77, 20, 30}));
@@ -403,6 +441,26 @@ TEST_F(light_files, other_categories_and_unknown_versions_load_nothing) {
   EXPECT_EQ(light_channels, 1);
   EXPECT_EQ(light_end, 90);
   EXPECT_EQ(light_samples[0][0], 40);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(light_files, new_forgets_the_opened_name_so_save_asks_for_one_instead_of_replacing_it) {
+  answer_name(lb_save_as, "Dawn");
+  EXPECT_EQ(dismiss(), "Save Complete!");
+  const std::vector<uint8_t> stored = stored_data("Dawn~");
+  ASSERT_FALSE(stored.empty());
+  press(lb_new);
+  EXPECT_STREQ(light_name, "");
+  press(lb_save);
+  h->tick();
+  // Save asks for a name on the keyboard, as Save As does; the stored
+  // effect is left as it was.
+  EXPECT_EQ(h->page(), page_keyboard);
+  EXPECT_STREQ(kb_title, "Save As");
+  EXPECT_EQ(stored_data("Dawn~"), stored);
 }
 
 }  // namespace

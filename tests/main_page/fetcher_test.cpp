@@ -2,6 +2,7 @@
 // transfer, product-program updates, the messages of its failures, and the
 // watch that ends a transfer when the controller falls silent.
 #include "main_fixture.h"
+#include "support/look.h"
 #include "storage/storage.h"
 
 namespace main_test {
@@ -127,8 +128,10 @@ TEST_F(fetcher_test, a_server_transfer_asks_for_every_file_then_downloads_them_i
     EXPECT_GE(fs_find(selection[i].name), 0) << selection[i].name;
   }
   h->tick();
-  EXPECT_TRUE(h->find_text("100%"));
-  EXPECT_EQ(h->find_text("100%")->x, 745);
+  ASSERT_TRUE(h->find_text("100%"));
+  // In the column of the remove buttons, which a transfer hides.
+  EXPECT_GE(h->find_text("100%")->x, 736);
+  EXPECT_LE(h->find_text("100%")->x + gfx_text_width(0, "100%"), 784);
   // The fetcher holds until the watch has ended the transfer.
   tick_until([] { return false; }, 150);
   EXPECT_EQ(fetch_state, fetch_state_transfer_end);
@@ -332,7 +335,8 @@ TEST_F(fetcher_test, a_transfer_hides_exit_setup_and_the_list_and_ignores_clicks
   controller_starts_transfer();
   h->tick();
   EXPECT_FALSE(drawn_at(*main_buttons[main_exit_button]));
-  EXPECT_FALSE(drawn_at(*main_buttons[main_setup_button]));
+  // Setup may stand on the title bar: the bar shows where it was.
+  EXPECT_FALSE(look::shows(*main_buttons[main_setup_button]));
   EXPECT_FALSE(drawn_at(selection[0].button));
   EXPECT_FALSE(drawn_at(main_list_rows[0].button)) << "the list is hidden";
   EXPECT_TRUE(drawn_at(*main_buttons[main_transfer_picture]));

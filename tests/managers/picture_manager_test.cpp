@@ -78,6 +78,14 @@ TEST_F(picture_manager_test, a_bmp_chosen_with_the_mouse_is_stored_and_viewed) {
   EXPECT_EQ(h->pixel(470 + 155, 160 + 45), rgb_of(expected_pixel(155, 45)));  // the signal
   h->screenshot("managers_picture_manager");
 
+  // ImageMagick's default BMP of the same scene (124-byte header, pixels at
+  // 138) gives the same picture.
+  convert_default_bmp(host("C:\\Pictures\\Station2.bmp"), 480, 180, scene);
+  ASSERT_EQ(le_u32(read_bytes(host("C:\\Pictures\\Station2.bmp")), 10), 138u);
+  choose("C:\\Pictures", "Station2.bmp");
+  ASSERT_EQ(h->page(), page_pictures) << message();
+  EXPECT_EQ(stored_data("Station2~"), data);
+
   // The same file again: its name is taken, the store stays as it is.
   const int files = stored_files();
   choose("C:\\Pictures", "Station.bmp");
@@ -95,6 +103,12 @@ TEST_F(picture_manager_test, refused_files_are_explained_and_store_nothing) {
   convert_bmp(host("C:\\Pictures\\Banner.bmp"), 480, 90, scene);
   convert_bmp(host("C:\\Pictures\\Layered.bmp"), 480, 180, scene, "-alpha set BMP:");
   convert_bmp(host("C:\\Pictures\\Gone.bmp"), 480, 180, scene);
+  // ImageMagick's default BMP with its pixel-offset field pointing behind
+  // the file's end, and into its header.
+  convert_default_bmp(host("C:\\Pictures\\Behind.bmp"), 480, 180, scene);
+  patch_u16(host("C:\\Pictures\\Behind.bmp"), 12, 0x7FFF);
+  convert_default_bmp(host("C:\\Pictures\\Inside.bmp"), 480, 180, scene);
+  patch_u16(host("C:\\Pictures\\Inside.bmp"), 10, 20);
   struct row {
     const char* file;
     const char* message;
@@ -103,6 +117,8 @@ TEST_F(picture_manager_test, refused_files_are_explained_and_store_nothing) {
       {"Banner.bmp", "Error - BMP height must be 180!"},
       {"Layered.bmp", "Error - BMP color data must be 24 bits per pixel!"},
       {"Gone.bmp", "Error Opening BMP File!"},
+      {"Behind.bmp", "Error - BMP file damaged - pixel data offset outside the file!"},
+      {"Inside.bmp", "Error - BMP file damaged - pixel data offset inside the header!"},
   };
   enter(page_pictures);
   const int files = stored_files();
@@ -156,6 +172,10 @@ TEST_F(picture_manager_test, the_list_pages_by_17_and_deletes) {
   click_on(picture_buttons[b_next]);
   EXPECT_EQ(listed(), std::vector<std::string>(pictures.begin() + 17, pictures.end()));
   click_on(picture_rows[1].delete_button);
+  h->tick();
+  EXPECT_STREQ(info_message, "Delete Scene 28~? It cannot be undone.");
+  answer_question(true);
+  EXPECT_EQ(h->page(), page_pictures);
   EXPECT_EQ(fs_find("Scene 28~"), -1);
   EXPECT_EQ(listed(), (std::vector<std::string>{"Scene 27~", "Scene 29~"}));
   click_on(picture_buttons[b_next]);

@@ -43,11 +43,12 @@ TEST_F(select_file_test, first_run_lists_the_root_with_the_filter_and_without_hi
   EXPECT_EQ(as_set(shown_folders()), (std::set<std::string>{"ProgramData", "Sounds", "Folder.wav",
                                                             "Station announcements of the ye"}));
   // Hidden files are listed, hidden folders are not; the ending is compared
-  // case-sensitively; long names are cut to 31 characters.
-  EXPECT_EQ(as_set(shown_files()),
-            (std::set<std::string>{"horn.wav", ".wav", ".quiet.wav", "A long recording of the eleven "}));
+  // without regard to case, as Windows matches "*.wav"; long names are cut
+  // to 31 characters.
+  EXPECT_EQ(as_set(shown_files()), (std::set<std::string>{"horn.wav", ".wav", ".quiet.wav", "X.WAV", "bell.Wav",
+                                                          "A long recording of the eleven "}));
   EXPECT_EQ(select_file.folder_count, 4);
-  EXPECT_EQ(select_file.file_count, 4);
+  EXPECT_EQ(select_file.file_count, 6);
   EXPECT_TRUE(drawn("horn.wav"));
   // Nothing of the first run is stored until the folder changes.
   EXPECT_EQ(fs_find("SelectFileLastPath"), -1);
@@ -64,6 +65,125 @@ TEST_F(select_file_test, first_run_lists_the_root_with_the_filter_and_without_hi
   click_on(select_file_buttons[5]);
   EXPECT_STREQ(select_file_path, "C:\\");
   EXPECT_EQ(h->page(), page_select_file);
+}
+
+// Windows lists a folder in the order of the names upper-cased and matches
+// "*.wav" whatever the case: the columns show the same names in the same
+// order, and the 100 entries looked at are the first 100 by name.
+TEST_F(select_file_test, the_columns_list_by_name_and_match_the_ending_in_any_case) {
+  for (const char* f : {"recorder.wav", "RECORDER2.WAV", "Bell.Wav", "a_horn.wav", "aB.wav", "zz.WAV", "notes.txt"})
+    touch(std::string("C:\\Mixed\\") + f);
+  for (const char* d : {"gamma", "Beta", "alpha", "_under", "Zeta"})
+    std::filesystem::create_directories(host(std::string("C:\\Mixed\\") + d));
+  call(".wav");
+  ASSERT_TRUE(click_name(true, "Mixed"));
+  // Upper-cased, "_" (0x5F) comes behind the letters, "B" of "aB" before
+  // the "_" of "a_horn".
+  EXPECT_EQ(shown_folders(), (std::vector<std::string>{"alpha", "Beta", "gamma", "Zeta", "_under"}));
+  EXPECT_EQ(shown_files(),
+            (std::vector<std::string>{"aB.wav", "a_horn.wav", "Bell.Wav", "recorder.wav", "RECORDER2.WAV", "zz.WAV"}));
+  EXPECT_TRUE(drawn("RECORDER2.WAV"));
+
+  // 202 entries, made in an order of their own: ".", "..", the 40 folders
+  // and the first 58 files by name are the 100 looked at.
+  for (int i = 159; i >= 0; i -= 2) touch("C:\\Many\\take_" + std::to_string(1000 + i) + ".wav");
+  for (int i = 0; i < 160; i += 2) touch("C:\\Many\\take_" + std::to_string(1000 + i) + ".wav");
+  for (int i = 39; i >= 0; --i) std::filesystem::create_directories(host("C:\\Many\\Set " + std::to_string(10 + i)));
+  click_on(select_file_buttons[5]);
+  ASSERT_TRUE(click_name(true, "Many"));
+  ASSERT_EQ(select_file.folder_count, 40);
+  ASSERT_EQ(select_file.file_count, 58);
+  std::vector<std::string> folders, files;
+  for (int i = 0; i < 16; ++i) folders.push_back("Set " + std::to_string(10 + i));
+  for (int i = 0; i < 16; ++i) files.push_back("take_" + std::to_string(1000 + i) + ".wav");
+  EXPECT_EQ(shown_folders(), folders);
+  EXPECT_EQ(shown_files(), files);
+  for (int screen = 0; screen < 3; ++screen) click_on(select_file_buttons[9]);
+  ASSERT_EQ(select_file.file_screen, 3);
+  EXPECT_EQ(shown_files().back(), "take_1057.wav");
+}
+
+// A click that cannot be taken says why: a file or a folder whose path
+// would pass 127 characters. Each limit is tried at 127 and 128.
+TEST_F(select_file_test, a_path_that_would_pass_127_characters_is_refused_with_a_message) {
+  const std::string a30(30, 'a'), b31(31, 'b');
+  // C:\ + 30\ + 30\ + 30\ is 96 characters; with a 31-character third folder 97.
+  const std::string short_folder = "C:\\" + a30 + "\\" + a30 + "\\" + a30 + "\\";
+  const std::string long_folder = "C:\\" + a30 + "\\" + a30 + "\\" + b31 + "\\";
+  ASSERT_EQ(short_folder.size(), 96u);
+  ASSERT_EQ(long_folder.size(), 97u);
+  const std::string file30 = std::string(26, 'f') + ".wav", file31 = std::string(27, 'g') + ".wav";
+  touch(long_folder + file30);
+  touch(long_folder + file31);
+  std::filesystem::create_directories(host(long_folder + std::string(29, 'c')));  // 127
+  std::filesystem::create_directories(host(long_folder + std::string(30, 'd')));  // 128
+  std::filesystem::create_directories(host(short_folder));
+  call(".wav");
+  for (const std::string& part : {a30, a30, b31}) ASSERT_TRUE(click_name(true, part)) << part;
+  ASSERT_EQ(std::string(select_file_path), long_folder);
+
+  ASSERT_TRUE(click_name(false, file31));
+  EXPECT_EQ(message(), "Error - Path too long! This file's path would have more than 127 characters.");
+  EXPECT_TRUE(message_fits());
+  dismiss();
+  EXPECT_EQ(h->page(), page_select_file);
+  EXPECT_EQ(std::string(select_file_path), long_folder);
+  EXPECT_EQ(select_file.file_count, 2);
+
+  ASSERT_TRUE(click_name(true, std::string(30, 'd')));
+  EXPECT_EQ(message(), "Error - Path too long! This folder's path would have more than 127 characters.");
+  EXPECT_TRUE(message_fits());
+  dismiss();
+  EXPECT_EQ(std::string(select_file_path), long_folder);
+  EXPECT_EQ(stored_path(), long_folder);
+
+  ASSERT_TRUE(click_name(true, std::string(29, 'c')));
+  EXPECT_EQ(h->page(), page_select_file);
+  EXPECT_EQ(std::string(select_file_path).size(), 127u);
+  EXPECT_EQ(stored_path(), long_folder + std::string(29, 'c') + "\\");
+  click_on(select_file_buttons[5]);
+  ASSERT_TRUE(click_name(false, file30));
+  EXPECT_EQ(h->page(), page_sounds);
+  EXPECT_EQ(std::string(select_file_path), long_folder + file30);
+  EXPECT_EQ(std::string(select_file_path).size(), 127u);
+}
+
+// Names wider than their column are drawn only as far as the column goes,
+// so a change of folder, which redraws the columns only, leaves nothing of
+// the names before beside them.
+TEST_F(select_file_test, long_names_stay_inside_their_columns_when_the_folder_changes) {
+  const std::string wide(31, 'W');
+  std::filesystem::create_directories(host("C:\\Wide\\" + wide));
+  std::filesystem::create_directories(host("C:\\Wide\\Next"));
+  touch("C:\\Wide\\" + std::string(27, 'W') + ".wav");
+  call(".wav");
+  ASSERT_TRUE(click_name(true, "Wide"));
+  ASSERT_EQ(select_file.folder_count, 2);
+  ASSERT_EQ(select_file.file_count, 1);
+  auto beside_columns_white = [&] {
+    int dark = 0;
+    for (int y = 125; y < 125 + 21 * 16; ++y) {
+      for (int x = 374; x < 444; ++x) dark += h->pixel(x, y) != 0xFFFFFF;  // between the panels
+      for (int x = 738; x < 800; ++x) dark += h->pixel(x, y) != 0xFFFFFF;  // right of the file column
+    }
+    return dark;
+  };
+  EXPECT_EQ(beside_columns_white(), 0);
+  ASSERT_TRUE(click_name(true, "Next"));
+  EXPECT_EQ(beside_columns_white(), 0);
+  // The frame is the one a fresh visit of that folder draws.
+  std::vector<uint32_t> after_change;
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 800; ++x) after_change.push_back(h->pixel(x, y));
+  click_on(select_file_buttons[3]);  // Cancel, then the page anew
+  h->tick(2);
+  ASSERT_EQ(h->page(), page_sounds);
+  call(".wav");
+  ASSERT_STREQ(select_file_path, "C:\\Wide\\Next\\");
+  std::vector<uint32_t> fresh;
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 800; ++x) fresh.push_back(h->pixel(x, y));
+  EXPECT_TRUE(after_change == fresh);
 }
 
 TEST_F(select_file_test, forty_files_and_twenty_folders_page_by_sixteen) {

@@ -3,6 +3,8 @@
 // stored-sound list with its pages and delete buttons.
 #include "manager_fixture.h"
 #include "media/sound.h"
+#include "pages/drop.h"
+#include "platform/headless.h"
 
 using namespace media_inputs;
 
@@ -181,8 +183,17 @@ TEST_F(sound_manager_test, create_refuses_with_a_message_and_stores_nothing) {
   sox_wav(host("C:\\Sounds\\Rate48.wav"), s, "-r 48000");
   sox_wav(host("C:\\Sounds\\Bits8.wav"), s, "-b 8");
   sox_wav(host("C:\\Sounds\\Float.wav"), s, "-e floating-point -b 32");
+  // A chunk named by no text in front of the data: the chunks cannot be
+  // walked, and the "data" tag lies beyond the first 1024 bytes.
   sox_wav(host("C:\\Sounds\\Late.wav"), s);
   insert_list_chunk(host("C:\\Sounds\\Late.wav"), 1000);
+  patch_u16(host("C:\\Sounds\\Late.wav"), 36, 0);
+  sox_wav(host("C:\\Sounds\\Bits24.wav"), s, "-b 24");
+  sox_wav(host("C:\\Sounds\\Empty.wav"), {});
+  {
+    const std::vector<uint8_t> good = read_bytes(host("C:\\Sounds\\Good.wav"));
+    write_bytes(host("C:\\Sounds\\Cut.wav"), std::vector<uint8_t>(good.begin(), good.begin() + 42));
+  }
   sox_wav(host("C:\\Sounds\\horn.wav"), s);
   sox_wav(host("C:\\Sounds\\bell.wav"), s);
   sox_wav(host("C:\\Sounds\\horn+bell.wav"), s);
@@ -206,6 +217,9 @@ TEST_F(sound_manager_test, create_refuses_with_a_message_and_stores_nothing) {
       {"Test~", 1, {"Float"}, "Error - Format not PCM!", false},
       {"Test~", 2, {"Good", "Missing", "Good"}, "Error Opening File!", true},
       {"Test~", 1, {"Late"}, "Error - WAV sound data must begin within the first 1024 bytes!", false},
+      {"Test~", 1, {"Bits24"}, "Error - Resolution not 16 Bits per Sample!", false},
+      {"Test~", 1, {"Cut"}, "Error - WAV file damaged - it ends before its sound data!", false},
+      {"Test~", 1, {"Empty"}, "Error - The WAV file holds no sound samples!", false},
       {"Test~", 1, {"Long"}, "Error - Sound too long! All parts together may last about 76 seconds.", false},
       // A "+" splits a name: a missing first piece cannot be opened, two
       // pieces that both exist would make a sound of the wrong shape.
@@ -242,6 +256,21 @@ TEST_F(sound_manager_test, create_refuses_with_a_message_and_stores_nothing) {
   }
 }
 
+// A recording named in capitals, as many recorders write them, is listed
+// for ".wav" and opened although the page asks for "RECORDER.wav".
+TEST_F(sound_manager_test, a_recording_named_in_capitals_is_listed_and_made_into_a_sound) {
+  const std::vector<int16_t> s = {100, -200, 300, -400, 500, -600, 700, -800, 900, -1000};
+  sox_wav(host("C:\\Sounds\\RECORDER.WAV"), s);
+  open_manager();
+  name_sound("Recorder");
+  click_on(sound_buttons[b_single]);
+  choose(0, "C:\\Sounds", "RECORDER.WAV");
+  EXPECT_STREQ(sound_sources[0].base_name, "RECORDER");
+  create();
+  EXPECT_EQ(h->page(), page_sounds);
+  EXPECT_EQ(stored_data("Recorder~"), expected_sound({s}));
+}
+
 TEST_F(sound_manager_test, a_name_cut_at_31_characters_cannot_be_opened) {
   sox_wav(host("C:\\Sounds\\Platform two announcement at noon.wav"), {1, 2, 3, 4, 5, 6, 7, 8});
   open_manager();
@@ -276,7 +305,7 @@ TEST_F(sound_manager_test, a_full_store_is_reported_and_keeps_nothing) {
   EXPECT_EQ(stored_data("Steam~"), expected_sound({samples_of(host("C:\\Sounds\\Steam.wav"))}));
 }
 
-TEST_F(sound_manager_test, the_list_pages_by_17_and_deletes_without_asking) {
+TEST_F(sound_manager_test, the_list_pages_by_17_and_deletes_after_asking) {
   // 35 sounds among other files: pages of 17, 17 and 1.
   std::vector<std::string> sounds;
   for (int i = 0; i < 35; ++i) {
@@ -301,8 +330,27 @@ TEST_F(sound_manager_test, the_list_pages_by_17_and_deletes_without_asking) {
   click_on(sound_buttons[b_next]);
   EXPECT_EQ(sound_list_page, 2);
 
+  // The delete button asks first; No leaves the sound and the list page.
+  click_on(sound_rows[0].delete_button);
+  h->tick();
+  EXPECT_STREQ(info_message, "Delete Sound 44~? It cannot be undone.");
+  h->screenshot("managers_delete_question");
+  answer_question(false);
+  EXPECT_EQ(h->page(), page_sounds);
+  EXPECT_GE(fs_find("Sound 44~"), 0);
+  EXPECT_EQ(sound_list_page, 2);
+  EXPECT_EQ(listed(), std::vector<std::string>{"Sound 44~"});
+  // Escape answers No as well.
+  click_on(sound_rows[0].delete_button);
+  h->tick(2);
+  h->key(27);
+  h->tick(3);
+  EXPECT_EQ(h->page(), page_sounds);
+  EXPECT_GE(fs_find("Sound 44~"), 0);
+
   // The last sound of the last page: deleted, the page stays and is empty.
   click_on(sound_rows[0].delete_button);
+  answer_question(true);
   EXPECT_EQ(h->page(), page_sounds);
   EXPECT_EQ(fs_find("Sound 44~"), -1);
   EXPECT_EQ(sound_count, 34);
@@ -313,6 +361,7 @@ TEST_F(sound_manager_test, the_list_pages_by_17_and_deletes_without_asking) {
   EXPECT_EQ(sound_list_page, 1);
   // A row in the middle: the rows close up behind it.
   click_on(sound_rows[3].delete_button);
+  answer_question(true);
   EXPECT_EQ(fs_find("Sound 30~"), -1);
   EXPECT_EQ(sound_rows[3].name, std::string("Sound 31~"));
   EXPECT_EQ(fs_find("Picture 5~") >= 0, true);
@@ -320,6 +369,132 @@ TEST_F(sound_manager_test, the_list_pages_by_17_and_deletes_without_asking) {
   enter(page_main);
   enter(page_sounds);
   EXPECT_EQ(sound_list_page, 0);
+}
+
+TEST_F(sound_manager_test, a_stored_sound_plays_through_the_sound_output_and_a_second_press_stops_it) {
+  // A three-part sound made on the page from sox recordings.
+  sox_tone(host("C:\\Sounds\\Start.wav"), 0.1);
+  sox_wav(host("C:\\Sounds\\Loop.wav"), {-32768, 32767, 1000, -1000, 5, 6, 7, 8, 9, 10});
+  sox_tone(host("C:\\Sounds\\Stop.wav"), 0.05);
+  open_manager();
+  name_sound("Steam");
+  click_on(sound_buttons[b_three]);
+  choose(0, "C:\\Sounds", "Start.wav");
+  choose(1, "C:\\Sounds", "Loop.wav");
+  choose(2, "C:\\Sounds", "Stop.wav");
+  create();
+  ASSERT_EQ(listed(), std::vector<std::string>{"Steam~"});
+  EXPECT_EQ(sound_rows[0].play_button.picture, sound_play_picture);
+  ASSERT_TRUE(headless_audio_played().empty());
+
+  click_on(sound_rows[0].play_button);
+  ASSERT_EQ(headless_audio_played().size(), 1u);
+  const plat_audio_record& played = headless_audio_played()[0];
+  EXPECT_EQ(played.rate, 22050u);
+  // What plays is the stored sound decoded: start, the loop twice, stop,
+  // each sample within a 10-bit step of its two source samples' mean.
+  std::vector<int16_t> source;
+  const auto start = samples_of(host("C:\\Sounds\\Start.wav"));
+  const auto loop = samples_of(host("C:\\Sounds\\Loop.wav"));
+  const auto stop = samples_of(host("C:\\Sounds\\Stop.wav"));
+  for (const auto* part : {&start, &loop, &loop, &stop})
+    for (size_t k = 0; k + 1 < part->size(); k += 2) {
+      source.push_back(int16_t(((*part)[k] + (*part)[k + 1]) / 2));
+    }
+  ASSERT_EQ(played.samples.size(), source.size());
+  for (size_t k = 0; k < source.size(); ++k) {
+    ASSERT_LE(played.samples[k], source[k] + 1) << k;
+    ASSERT_GT(played.samples[k], source[k] - 65) << k;
+  }
+  EXPECT_EQ(sound_rows[0].play_button.picture, sound_stop_picture);
+  EXPECT_NE(h->pixel(sound_rows[0].play_button.x + 11, sound_rows[0].play_button.y + 10), 0xFFFFFFu);
+
+  // The second press stops it; the third plays it again.
+  click_on(sound_rows[0].play_button);
+  EXPECT_EQ(headless_audio_stops(), 1);
+  EXPECT_EQ(headless_audio_played().size(), 1u);
+  EXPECT_EQ(sound_rows[0].play_button.picture, sound_play_picture);
+  click_on(sound_rows[0].play_button);
+  EXPECT_EQ(headless_audio_played().size(), 2u);
+  // Played to its end, the button shows play again at the next tick.
+  headless_audio_finish();
+  h->tick();
+  EXPECT_EQ(sound_rows[0].play_button.picture, sound_play_picture);
+  EXPECT_EQ(sound_playing_kind, sound_playing_none);
+}
+
+TEST_F(sound_manager_test, the_chosen_source_wav_plays_before_create_as_it_is_recorded) {
+  const std::vector<int16_t> samples = {100, -200, 300, -400, 32767, -32768, 7};
+  sox_wav(host("C:\\Sounds\\Bell.wav"), samples);
+  sox_wav(host("C:\\Sounds\\Stereo.wav"), samples, "-c 2");
+  open_manager();
+  click_on(sound_buttons[b_single]);
+  // No file chosen yet: the row has no play button to press.
+  click_on(sound_sources[0].play_button);
+  EXPECT_TRUE(headless_audio_played().empty());
+  choose(0, "C:\\Sounds", "Bell.wav");
+  click_on(sound_sources[0].play_button);
+  ASSERT_EQ(headless_audio_played().size(), 1u);
+  EXPECT_EQ(headless_audio_played()[0].rate, 44100u);
+  EXPECT_EQ(headless_audio_played()[0].samples, samples);
+  EXPECT_EQ(sound_sources[0].play_button.picture, sound_stop_picture);
+  click_on(sound_sources[0].play_button);
+  EXPECT_EQ(headless_audio_stops(), 1);
+  EXPECT_EQ(sound_sources[0].play_button.picture, sound_play_picture);
+  // A recording the page cannot convert says why, as Create would.
+  choose(0, "C:\\Sounds", "Stereo.wav");
+  click_on(sound_sources[0].play_button);
+  EXPECT_EQ(message(), "Error - Number of Channels not one(mono)!");
+  EXPECT_EQ(headless_audio_played().size(), 1u);
+}
+
+TEST_F(sound_manager_test, a_dropped_wav_is_chosen_as_the_source_and_other_files_are_named_what_is_taken) {
+  sox_wav(host("C:\\Sounds\\Horn.wav"), {1, 2, 3, 4});
+  sox_wav(host("C:\\Other\\Bell.wav"), {1, 2, 3, 4});
+  auto drop = [&](const std::string& path, uint32_t count) {
+    h->drop(path, count);
+    h->tick(3);
+  };
+  // On the Main page: the Sound Manager opens in Single mode with the file.
+  drop("C:\\Sounds\\Horn.wav", 1);
+  ASSERT_EQ(h->page(), page_sounds);
+  EXPECT_EQ(sound_mode, 1);
+  EXPECT_STREQ(sound_sources[0].base_name, "Horn");
+  EXPECT_STREQ(sound_folder, "C:\\Sounds");
+  EXPECT_TRUE(drawn("Horn"));
+  // Another folder is refused as on the Select File page.
+  drop("C:\\Other\\Bell.wav", 1);
+  EXPECT_EQ(message(), "Error - All soure files must be in same directory!");
+  dismiss();
+  EXPECT_STREQ(sound_sources[0].base_name, "Horn");
+  // Neither a WAV nor a BMP file.
+  drop("C:\\Sounds\\notes.txt", 1);
+  EXPECT_EQ(message(), drop_kinds_message);
+  dismiss();
+  EXPECT_EQ(h->page(), page_sounds);
+  // Several at once: the first is taken and the message says so.
+  click_on(sound_buttons[b_three]);
+  drop("C:\\Sounds\\Horn.wav", 3);
+  EXPECT_EQ(message(), "3 files were dropped: only the first, Horn.wav, was taken.");
+  dismiss();
+  EXPECT_EQ(h->page(), page_sounds);
+  EXPECT_STREQ(sound_sources[0].base_name, "Horn");
+  EXPECT_STREQ(sound_sources[1].base_name, "");
+  // A file with no name on drive C: (outside the sandbox) cannot be taken.
+  drop("", 1);
+  EXPECT_EQ(message(), drop_unreachable_message);
+  dismiss();
+  // The Select File page is never left for a drop: its caller waits.
+  click_on(sound_sources[1].button);
+  h->tick();
+  ASSERT_EQ(h->page(), page_select_file);
+  drop("C:\\Sounds\\Horn.wav", 1);
+  EXPECT_EQ(h->page(), page_select_file);
+  // Escape is its Cancel.
+  h->key(27);
+  h->tick(3);
+  EXPECT_EQ(h->page(), page_sounds);
+  EXPECT_STREQ(sound_sources[1].base_name, "");
 }
 
 }  // namespace

@@ -109,6 +109,53 @@ inline void insert_list_chunk(const std::string& path, uint32_t info_bytes) {
   write_bytes(path, wav);
 }
 
+// Puts a chunk of `body_bytes` bytes named `id` ("JUNK", "bext") right
+// behind "WAVE", in front of "fmt " and any chunk put there before, as
+// broadcast recorders and some editors write them; an odd length gets its
+// pad byte.
+inline void insert_chunk_before_format(const std::string& path, const char* id, uint32_t body_bytes) {
+  std::vector<uint8_t> wav = read_bytes(path);
+  ASSERT_GE(wav.size(), 20u);
+  ASSERT_EQ(std::string(wav.begin() + 8, wav.begin() + 12), "WAVE");
+  std::vector<uint8_t> chunk(id, id + 4);
+  for (int k = 0; k < 4; ++k) chunk.push_back(uint8_t(body_bytes >> (8 * k)));
+  for (uint32_t i = 0; i < body_bytes; ++i) chunk.push_back(uint8_t(i * 37 + 11));
+  if (body_bytes % 2) chunk.push_back(0);
+  wav.insert(wav.begin() + 12, chunk.begin(), chunk.end());
+  const uint32_t riff = uint32_t(wav.size() - 8);
+  for (int k = 0; k < 4; ++k) wav[4 + k] = uint8_t(riff >> (8 * k));
+  write_bytes(path, wav);
+}
+
+// Rewrites the plain 16-byte "fmt " chunk of a sox file as the 40-byte
+// WAVE_FORMAT_EXTENSIBLE form (format 0xFFFE, sub-format GUID of PCM), as
+// other writers store even 16-bit mono recordings.
+inline void make_extensible(const std::string& path) {
+  std::vector<uint8_t> wav = read_bytes(path);
+  ASSERT_GE(wav.size(), 44u);
+  ASSERT_EQ(wav[16], 16);
+  ASSERT_EQ(wav[20], 1);
+  const uint8_t bits = wav[34];
+  std::vector<uint8_t> extra = {22, 0, bits, 0, 4, 0, 0, 0,  // size, valid bits, channel mask
+                                1, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
+  wav.insert(wav.begin() + 36, extra.begin(), extra.end());
+  wav[16] = 40;
+  wav[20] = 0xFE;
+  wav[21] = 0xFF;
+  const uint32_t riff = uint32_t(wav.size() - 8);
+  for (int k = 0; k < 4; ++k) wav[4 + k] = uint8_t(riff >> (8 * k));
+  write_bytes(path, wav);
+}
+
+// Writes a 16-bit value into a file at `at`.
+inline void patch_u16(const std::string& path, size_t at, uint16_t value) {
+  std::vector<uint8_t> wav = read_bytes(path);
+  ASSERT_GE(wav.size(), at + 2);
+  wav[at] = uint8_t(value);
+  wav[at + 1] = uint8_t(value >> 8);
+  write_bytes(path, wav);
+}
+
 // Position of the "data" tag in a file, -1 when missing.
 inline long data_tag_at(const std::string& path) {
   const std::vector<uint8_t> wav = read_bytes(path);
@@ -144,6 +191,18 @@ inline void convert_bmp(const std::string& path, int width, int height,
   const std::string type = colon == std::string::npos ? format : format.substr(colon + 1);
   run("convert " + quoted(ppm) + " " + options + " " + type + quoted(path));
   std::filesystem::remove(ppm);
+}
+
+// The BMP a user gets from "convert photo.png photo.bmp": no format named,
+// no options. For a picture of more than 256 colours ImageMagick writes 24
+// bits per pixel behind a 124-byte information header, so its pixels begin
+// at byte 138.
+inline void convert_default_bmp(const std::string& path, int width, int height,
+                                const std::function<rgb(int x, int y)>& pixel) {
+  const std::string png = path + ".png";
+  convert_bmp(png, width, height, pixel, "PNG:");
+  run("convert " + quoted(png) + " " + quoted(path));
+  std::filesystem::remove(png);
 }
 
 // ---------------------------------------------------------------------------

@@ -128,6 +128,84 @@ TEST_F(picture_media, refusals_in_the_order_width_height_depth) {
   EXPECT_EQ(fs_find("Refused~"), -1);
 }
 
+// What ImageMagick writes without being told a format: a 124-byte header,
+// the pixels at 138. The picture is the one the same pixels give as BMP3.
+TEST_F(picture_media, imagemagicks_default_bmp_gives_the_picture_its_bmp3_gives) {
+  convert_default_bmp(host_of("Default.bmp"), 480, 180, busy);
+  convert_bmp(host_of("Classic.bmp"), 480, 180, busy);
+  const std::vector<uint8_t> file = read_bytes(host_of("Default.bmp"));
+  ASSERT_GE(file.size(), 138u + 480 * 180 * 3);
+  ASSERT_EQ(le_u32(file, 14), 124u);  // the information header's size
+  ASSERT_EQ(le_u32(file, 10), 138u);  // where the pixels begin
+  ASSERT_EQ(file[28], 24);
+  ASSERT_EQ(le_u32(read_bytes(host_of("Classic.bmp")), 10), 54u);
+
+  ASSERT_EQ(picture_convert_file(win_of("Default.bmp").c_str(), "Default~"), picture_stored);
+  ASSERT_EQ(picture_convert_file(win_of("Classic.bmp").c_str(), "Classic~"), picture_stored);
+  const std::vector<uint8_t> data = stored_data("Default~");
+  ASSERT_EQ(data.size(), 43204u);
+  EXPECT_EQ(data, stored_data("Classic~"));
+  int wrong = 0;
+  for (int Y = 0; Y < 90; ++Y)
+    for (int X = 0; X < 240; ++X)
+      if (word_at(data, X, Y) != expected_pixel(busy, X, Y)) ++wrong;
+  EXPECT_EQ(wrong, 0);
+}
+
+// The pixel-offset field decides where the pixels are read; one that points
+// behind the file's end or into the headers is refused, one at the very end
+// leaves every pixel missing (white), as a file cut there does.
+TEST_F(picture_media, the_pixel_offset_field_is_followed_and_checked) {
+  convert_default_bmp(host_of("Base.bmp"), 480, 180, busy);
+  const std::vector<uint8_t> base = read_bytes(host_of("Base.bmp"));
+  const uint32_t size = uint32_t(base.size());
+  // The same pixels 10 bytes further on, the offset field saying so.
+  std::vector<uint8_t> moved = base;
+  moved.insert(moved.begin() + 138, 10, 0xA5);
+  moved[10] = 148;
+  write_bytes(host_of("Moved.bmp"), moved);
+  ASSERT_EQ(picture_convert_file(win_of("Moved.bmp").c_str(), "Moved~"), picture_stored);
+  ASSERT_EQ(picture_convert_file(win_of("Base.bmp").c_str(), "Base~"), picture_stored);
+  EXPECT_EQ(stored_data("Moved~"), stored_data("Base~"));
+
+  auto with_offset = [&](const char* file, uint32_t offset) {
+    std::vector<uint8_t> v = base;
+    for (int k = 0; k < 4; ++k) v[10 + k] = uint8_t(offset >> (8 * k));
+    write_bytes(host_of(file), v);
+    return win_of(file);
+  };
+  struct row {
+    const char* file;
+    uint32_t offset;
+    uint8_t result;
+  } rows[] = {
+      {"Behind.bmp", size + 1, picture_offset_outside},
+      {"Far.bmp", 0xFFFFFFF0u, picture_offset_outside},
+      {"Header.bmp", 53, picture_offset_in_header},
+      {"Zero.bmp", 0, picture_offset_in_header},
+  };
+  const uint16_t files = fs_header.file_count;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.file);
+    EXPECT_EQ(picture_convert_file(with_offset(r.file, r.offset).c_str(), "Refused~"), r.result);
+  }
+  EXPECT_EQ(fs_header.file_count, files);
+  EXPECT_EQ(fs_find("Refused~"), -1);
+  // The checks keep their order: a wrong width is reported before the offset.
+  std::vector<uint8_t> wide = base;
+  wide[18] = 0x80;
+  wide[10] = 0xFF;
+  wide[13] = 0xFF;
+  write_bytes(host_of("Wide.bmp"), wide);
+  EXPECT_EQ(picture_convert_file(win_of("Wide.bmp").c_str(), "Refused~"), picture_bad_width);
+
+  ASSERT_EQ(picture_convert_file(with_offset("End.bmp", size).c_str(), "End~"), picture_stored);
+  const std::vector<uint8_t> end = stored_data("End~");
+  ASSERT_EQ(end.size(), 43204u);
+  EXPECT_EQ(word_at(end, 0, 0), 0xFFFF);
+  EXPECT_EQ(word_at(end, 239, 89), 0xFFFF);
+}
+
 TEST_F(picture_media, a_file_that_ends_early_reads_its_missing_bytes_as_255) {
   convert_bmp(host_of("Cut.bmp"), 480, 180, busy);
   // The file ends 100 rows and 7 bytes into its pixels: the image's top 80

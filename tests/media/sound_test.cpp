@@ -61,7 +61,7 @@ TEST_F(sound_media, samples_halve_round_and_pack_as_the_controller_reads_them) {
       {"Ten", ramp(10, -20000, 3333), 19},        // count 5: two groups, the last three 512
       {"Edges", edges, 1 + 8 + 15},               // ten outputs, three groups
       {"Odd", ramp(8 * 3 + 1, -7000, 555), 1 + 8 + 3 * 5},  // 8k + 1: the last sample unused
-      {"Empty", {}, 9},                           // an empty data chunk: no groups
+      {"Two", {-5000, 7000}, 1 + 8 + 5},          // the fewest samples that make a sound
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -146,9 +146,12 @@ TEST_F(sound_media, refusals_store_nothing) {
   sox_wav(wav("Rate48"), samples, "-r 48000");
   sox_wav(wav("Bits8"), samples, "-b 8");
   sox_wav(wav("Float"), samples, "-e floating-point -b 32");
+  // A chunk whose name is no text: the chunks cannot be walked, and the
+  // "data" tag behind it lies too late to be searched.
   sox_wav(wav("TooLate"), samples);
   insert_list_chunk(wav("TooLate"), 962);
   ASSERT_EQ(data_tag_at(wav("TooLate")), 1018);
+  patch_u16(wav("TooLate"), 36, 0);
   sox_wav(wav("Good"), samples);
   // A recording that ends before its "data" chunk.
   const std::vector<uint8_t> good = read_bytes(wav("Good"));
@@ -158,7 +161,7 @@ TEST_F(sound_media, refusals_store_nothing) {
     uint8_t result;
   } rows[] = {
       {"Stereo", wav_not_mono},      {"Rate48", wav_not_44100},      {"Bits8", wav_not_16_bits},
-      {"Float", wav_not_pcm},        {"TooLate", wav_no_data},       {"NoData", wav_no_data},
+      {"Float", wav_not_pcm},        {"TooLate", wav_no_data},       {"NoData", wav_cut_short},
       {"Missing", wav_cannot_open},  {"Good+Missing+Good", wav_cannot_open},
       {"Good+Good+Float", wav_not_pcm},
   };
@@ -181,6 +184,112 @@ TEST_F(sound_media, refusals_store_nothing) {
   EXPECT_EQ(fs_find("Refused~"), -1);
   EXPECT_EQ(wav_sample_count("NoData"), 0u);
   EXPECT_EQ(wav_sample_count("Missing"), 0u);
+}
+
+// Recordings as broadcast recorders and editors write them: chunks in front
+// of "fmt ", the extensible form of the format, a "data" chunk far behind a
+// long LIST chunk. Each gives exactly the sound of the plain sox file.
+TEST_F(sound_media, chunks_in_front_of_the_format_and_the_extensible_form_give_the_plain_sound) {
+  const auto samples = ramp(26, -12000, 1234);
+  sox_wav(wav("Plain"), samples);
+  sox_wav(wav("Junk"), samples);
+  insert_chunk_before_format(wav("Junk"), "JUNK", 28);
+  sox_wav(wav("Broadcast"), samples);
+  insert_chunk_before_format(wav("Broadcast"), "bext", 602 + 41);  // an odd coding history: a pad byte
+  insert_chunk_before_format(wav("Broadcast"), "JUNK", 28);
+  sox_wav(wav("Extensible"), samples);
+  make_extensible(wav("Extensible"));
+  sox_wav(wav("Both"), samples);
+  make_extensible(wav("Both"));
+  insert_chunk_before_format(wav("Both"), "JUNK", 92);
+  sox_wav(wav("Far"), samples);
+  insert_list_chunk(wav("Far"), 3000);
+  ASSERT_GT(data_tag_at(wav("Far")), 1016);
+  ASSERT_EQ(make_and_store("Plain", "Plain~"), wav_ok);
+  const std::vector<uint8_t> plain = stored_data("Plain~");
+  ASSERT_EQ(plain, expected_sound({samples}));
+  for (const char* base : {"Junk", "Broadcast", "Extensible", "Both", "Far"}) {
+    SCOPED_TRACE(base);
+    EXPECT_EQ(wav_sample_count(base), samples.size());
+    const std::string name = std::string(base) + "~";
+    ASSERT_EQ(make_and_store(base, name.c_str()), wav_ok);
+    EXPECT_EQ(stored_data(name.c_str()), plain);
+  }
+}
+
+// Files sox writes in the extensible form for 24 bits or more than two
+// channels, files cut inside their header, and files without a sample: each
+// refused with the reason that is really wrong.
+TEST_F(sound_media, refusals_name_the_real_reason) {
+  const auto samples = ramp(16, 100, 900);
+  sox_wav(wav("Bits24"), samples, "-b 24");
+  ASSERT_EQ(le_u32(read_bytes(wav("Bits24")), 20) & 0xFFFF, 0xFFFEu);
+  sox_wav(wav("Channels3"), samples, "-c 3");
+  ASSERT_EQ(le_u32(read_bytes(wav("Channels3")), 20) & 0xFFFF, 0xFFFEu);
+  // The extensible form with another sub-format than PCM (IEEE float).
+  sox_wav(wav("ExtFloat"), samples);
+  make_extensible(wav("ExtFloat"));
+  patch_u16(wav("ExtFloat"), 44, 3);
+  sox_wav(wav("Good"), samples);
+  const std::vector<uint8_t> good = read_bytes(wav("Good"));
+  ASSERT_EQ(std::string(good.begin() + 36, good.begin() + 40), "data");
+  // Cut inside the data chunk's size, right behind its name, and inside the format.
+  write_bytes(wav("CutSize"), std::vector<uint8_t>(good.begin(), good.begin() + 42));
+  write_bytes(wav("CutTag"), std::vector<uint8_t>(good.begin(), good.begin() + 40));
+  write_bytes(wav("CutFormat"), std::vector<uint8_t>(good.begin(), good.begin() + 30));
+  sox_wav(wav("Empty"), {});
+  ASSERT_EQ(read_bytes(wav("Empty")).size(), 44u);
+  sox_wav(wav("One"), {1234});  // one input sample makes no output sample
+  struct row {
+    const char* list;
+    uint8_t result;
+  } rows[] = {
+      {"Bits24", wav_not_16_bits},   {"Channels3", wav_not_mono},  {"ExtFloat", wav_not_pcm},
+      {"CutSize", wav_cut_short},    {"CutTag", wav_cut_short},    {"CutFormat", wav_cut_short},
+      {"Empty", sound_empty},        {"One", sound_empty},         {"Empty+Empty+One", sound_empty},
+  };
+  const uint16_t files = fs_header.file_count;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.list);
+    uint32_t parts = 0;
+    EXPECT_EQ(sound_make(r.list, "Refused~", &parts), r.result);
+    EXPECT_EQ(sound_buffer_length, 0u);
+  }
+  EXPECT_EQ(fs_header.file_count, files);
+  EXPECT_EQ(fs_find("Refused~"), -1);
+  // One empty part among three is a silent part, not an empty sound.
+  ASSERT_EQ(make_and_store("Good+Empty+Good", "Parts~"), wav_ok);
+  EXPECT_EQ(stored_data("Parts~"), expected_sound({samples, {}, samples}));
+}
+
+// Files with two fields wrong each: the one reported is the first in the
+// order format, channels, rate, bits.
+TEST_F(sound_media, two_wrong_fields_report_the_first_in_the_order_format_channels_rate_bits) {
+  const auto samples = ramp(16, -300, 700);
+  sox_wav(wav("FormatChannels"), samples, "-c 3");
+  patch_u16(wav("FormatChannels"), 44, 3);  // the extensible sub-format: IEEE float
+  sox_wav(wav("FormatRate"), samples, "-r 48000");
+  patch_u16(wav("FormatRate"), 20, 3);  // a float tag on 16-bit samples
+  sox_wav(wav("FormatBits"), samples, "-e u-law");
+  sox_wav(wav("ChannelsRate"), samples, "-c 2 -r 48000");
+  sox_wav(wav("ChannelsBits"), samples, "-c 2 -b 8");
+  sox_wav(wav("RateBits"), samples, "-r 48000 -b 8");
+  sox_wav(wav("ExtChannelsBits"), samples, "-c 2 -b 24");
+  sox_wav(wav("ExtRateBits"), samples, "-r 22050 -b 24");
+  struct row {
+    const char* base;
+    uint8_t result;
+  } rows[] = {
+      {"FormatChannels", wav_not_pcm},   {"FormatRate", wav_not_pcm},       {"FormatBits", wav_not_pcm},
+      {"ChannelsRate", wav_not_mono},    {"ChannelsBits", wav_not_mono},    {"RateBits", wav_not_44100},
+      {"ExtChannelsBits", wav_not_mono}, {"ExtRateBits", wav_not_44100},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.base);
+    uint32_t parts = 0;
+    EXPECT_EQ(sound_make(r.base, "Refused~", &parts), r.result);
+  }
+  EXPECT_EQ(fs_find("Refused~"), -1);
 }
 
 // The largest single sound the buffer holds, counted from the header the

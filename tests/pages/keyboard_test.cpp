@@ -133,15 +133,14 @@ TEST_F(keyboard_test, typed_keys_arrive_through_the_queue) {
   type("\b\b");
   EXPECT_STREQ(kb_text, "My Loco");
 
-  // Escape is an ordinary character here; only Ctrl+X (24) cancels.
-  h->key(27);
-  h->tick();
-  EXPECT_EQ(kb_length, 8);
-  EXPECT_EQ(kb_text[7], 27);
-  EXPECT_EQ(kb_text[8], 0);
-  EXPECT_EQ(h->page(), page_keyboard);
-
+  // Ctrl+X (24) and Escape (27) both cancel.
   h->key(24);
+  h->tick();
+  EXPECT_EQ(h->page(), page_main);
+  EXPECT_EQ(kb_result, 2);
+  call_keyboard(2, 31);
+  type("Yard");
+  h->key(27);
   h->tick();
   EXPECT_EQ(h->page(), page_main);
   EXPECT_EQ(kb_result, 2);

@@ -48,5 +48,16 @@ class page_test : public ::testing::Test {
 
   bool drawn(const std::string& text) const { return h->find_text(text) != nullptr; }
 
+  // Answers the Yes / No question on the Information page (its buttons 2 and
+  // 4), back on the asking page after its redraw and first tick.
+  void answer_question(bool yes) {
+    h->tick();
+    ASSERT_EQ(h->page(), page_information);
+    ASSERT_TRUE(info_buttons & info_show_yes);
+    ASSERT_TRUE(info_buttons & info_show_no);
+    click_on(button_pool[yes ? 2 : 4]);
+    h->tick(2);
+  }
+
   std::unique_ptr<harness> h;
 };

@@ -12,6 +12,11 @@ class edit_page_test : public project_page_test {
     project_page_test::SetUp();
     make_project("Yard", np_kt4);
   }
+  static std::string stored_category(const char* name) {
+    char out[fs_name_size] = {};
+    fs_field(fs_find(name), 2, out);
+    return out;
+  }
   // The middle of a row widget.
   void press_row(const button_rec& b) { click_on(b); }
   void drag(int from_x, int from_y, int to_x, int to_y) {
@@ -269,6 +274,54 @@ TEST_F(edit_page_test, a_full_store_keeps_the_saved_copy_and_says_so) {
   message_exit();
   EXPECT_TRUE(open_project.project_modified);
   EXPECT_EQ(stored("Yard~"), saved);
+}
+
+// A Save As that the store has no room for leaves the project under its
+// old name: the message's "older copy" is the one the project still names.
+TEST_F(edit_page_test, a_save_as_without_room_keeps_the_old_name) {
+  click_on(button_pool[10]);
+  message_exit();
+  const std::vector<uint8_t> saved = stored("Yard~");
+  add_buttons(1);
+  fs_header.free_blocks = 0;
+  click_on(button_pool[9]);
+  keyboard_answer("Depot");
+  EXPECT_EQ(message(), "Not enough room in the store - Project not saved! The older copy is kept.");
+  message_exit();
+  EXPECT_STREQ(open_project.project_name, "Yard~");
+  EXPECT_LT(fs_find("Depot~"), 0);
+  EXPECT_EQ(stored("Yard~"), saved);
+  EXPECT_TRUE(open_project.project_modified);
+}
+
+// Names are shared by every file of the store: Save As and Save do not
+// replace a file of another kind, and say which kind it is.
+TEST_F(edit_page_test, save_as_refuses_the_name_of_another_kind_of_file) {
+  const uint8_t sound[14] = {1, 9, 0, 0, 0, 4, 0, 0, 0, 1, 2, 3, 4, 5};
+  ASSERT_EQ(fs_write_file("Tone~", "", "Sound", "2.00", sound, sizeof sound), fs_ok);
+  ASSERT_EQ(fs_write_file("Glow~", "", "Light Effect", "2.00", sound, 9), fs_ok);
+  const uint16_t files = fs_header.file_count;
+  click_on(button_pool[9]);
+  keyboard_answer("Tone");
+  EXPECT_EQ(message(), "Select a different file name - a Sound file has that name");
+  message_exit();
+  EXPECT_STREQ(open_project.project_name, "Yard~");
+  EXPECT_EQ(stored_category("Tone~"), "Sound");
+  EXPECT_EQ(stored("Tone~"), std::vector<uint8_t>(sound, sound + sizeof sound));
+  EXPECT_EQ(fs_header.file_count, files);
+  // Save under a name that has become another kind's is refused the same way.
+  std::strcpy(open_project.project_name, "Glow~");
+  click_on(button_pool[10]);
+  EXPECT_EQ(message(), "Select a different file name - a Light Effect file has that name");
+  message_exit();
+  EXPECT_EQ(stored_category("Glow~"), "Light Effect");
+  // A project of that name is replaced as before.
+  std::strcpy(open_project.project_name, "Yard~");
+  click_on(button_pool[10]);
+  message_exit();
+  click_on(button_pool[9]);
+  keyboard_answer("Yard");
+  EXPECT_EQ(message(), "Save Complete!");
 }
 
 TEST_F(edit_page_test, closing_asks_to_save_unsaved_changes) {

@@ -272,13 +272,113 @@ TEST_F(edit_program_test, cancelled_answers_leave_the_insertion_where_it_was) {
 }
 
 TEST_F(edit_program_test, while_building_the_page_cannot_be_left_or_scrolled) {
+  // A program long enough to scroll either way: 20 instructions, the list
+  // one line down, so both scroll buttons would act.
+  bytes code = {0x00};
+  for (int k = 0; k < 18; ++k) code.insert(code.end(), {0x06, 0x00, 0x40});
+  code.push_back(0x12);
+  set_program(code);
+  open_project.variable_count = 1;
+  std::strcpy(open_project.variable_names[0], "Speed");
+  reenter();
+  click_on(button_pool[14]);
+  ASSERT_EQ(program_top, 1);
+  ASSERT_FALSE(white(button_pool[13].x + 2, button_pool[13].y + 16));
+  ASSERT_FALSE(white(button_pool[14].x + 2, button_pool[14].y + 16));
+
   insert_on_line(0);
   palette(program_op_copy);
-  for (int i : {1, 2, 7, 8, 6}) click_on(button_pool[i]);
-  h->tick();
-  EXPECT_EQ(h->page(), page_edit_program);
-  EXPECT_EQ(insert_state, 4);
-  EXPECT_EQ(open_project.variable_count, 0);
+  ASSERT_EQ(insert_state, 4);
+  const int edit_row = edit_program_pending.edit_row;
+  for (int i : {1, 2, 7, 8, 6, 13, 14, 13, 14}) {
+    SCOPED_TRACE(i);
+    click_on(button_pool[i]);
+    h->tick();
+    EXPECT_EQ(h->page(), page_edit_program);
+    EXPECT_EQ(insert_state, 4);
+    EXPECT_EQ(program_top, 1);
+  }
+  EXPECT_EQ(open_project.variable_count, 1);
+  EXPECT_EQ(edit_program_pending.edit_row, edit_row);
+  // The instruction still goes where it was started.
+  variable_row(0);
+  variable_row(0);
+  EXPECT_EQ(insert_state, 0);
+  EXPECT_EQ(program_top, 1);
+  EXPECT_EQ(open_project.instruction_count, 21);
+  EXPECT_EQ(program_opcode(2), program_op_copy);
+  EXPECT_EQ(program_bytes().size(), code.size() + 3);
+}
+
+// What is stored is what the check looks at: a variable keeps 30
+// characters, and a name equal to one in use in those 30 is refused.
+TEST_F(edit_program_test, a_variable_name_is_stored_and_checked_at_30_characters) {
+  const std::string typed = "Platform lights north entrance1";  // 31 characters
+  ASSERT_EQ(typed.size(), 31u);
+  new_variable(typed);
+  ASSERT_EQ(open_project.variable_count, 1);
+  EXPECT_EQ(std::string(open_project.variable_names[0]), typed.substr(0, 30));
+  // The same 30 characters with another 31st are the same variable.
+  new_variable("Platform lights north entrance2");
+  EXPECT_EQ(message(), "Error - Variable name already used.  Please use a different name.");
+  message_exit();
+  EXPECT_EQ(open_project.variable_count, 1);
+  const std::vector<uint8_t> saved = [] {
+    std::strcpy(open_project.project_name, "Lights~");
+    project_save();
+    return stored("Lights~");
+  }();
+  ASSERT_GE(saved.size(), 20u + 32 + 19 * 3 + 32);
+  const size_t at = 20 + 32 + 19 * 3;  // behind the picture name and the three buttons
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(saved.data() + at)), typed.substr(0, 30));
+}
+
+// Constants typed for an insertion that is then cancelled (or given up for
+// a full table) leave the tables: they neither count nor get saved.
+TEST_F(edit_program_test, a_cancelled_insertion_takes_its_constants_away) {
+  new_variable("Speed");
+  insert_first_if();  // constant 5, used
+  ASSERT_EQ(open_project.const_int_count, 1);
+  // A Copy of -7 into nothing, cancelled.
+  insert_on_line(0);
+  palette(program_op_copy);
+  box1();
+  number_answer("-7");
+  ASSERT_EQ(open_project.const_int_count, 2);
+  cancel();
+  EXPECT_EQ(insert_state, 0);
+  EXPECT_EQ(open_project.const_int_count, 1);
+  EXPECT_EQ(open_project.const_ints[0], 5);
+  EXPECT_TRUE(drawn("Constant Integers = 1 of 32"));
+  // A sound's name typed, then cancelled.
+  insert_on_line(0);
+  palette(program_op_task);
+  task_kind(2);
+  box2();
+  keyboard_answer("Horn~");
+  ASSERT_EQ(open_project.const_text_count, 1);
+  cancel();
+  EXPECT_EQ(open_project.const_text_count, 0);
+  // A sound's name typed, then its volume refused by a full integer table.
+  for (int v = 0; v < 31; ++v) const_int_add(int16_t(1000 + v));
+  ASSERT_EQ(open_project.const_int_count, 32);
+  insert_on_line(0);
+  palette(program_op_task);
+  task_kind(2);
+  box2();
+  keyboard_answer("Bell~");
+  box3();
+  number_answer("50");
+  EXPECT_EQ(message(), "Maximum number of constants exceded!");
+  message_exit();
+  EXPECT_EQ(open_project.const_text_count, 0);
+  EXPECT_EQ(open_project.const_int_count, 1);
+  std::strcpy(open_project.project_name, "Yard~");
+  ASSERT_EQ(project_save(), 1);
+  const std::vector<uint8_t> d = stored("Yard~");
+  ASSERT_GE(d.size(), 20u);
+  EXPECT_EQ(d[17], 1);  // constant integers saved
+  EXPECT_EQ(d[18], 0);  // constant texts saved
 }
 
 TEST_F(edit_program_test, the_inputs_list_pages_through_the_buttons) {
@@ -454,6 +554,12 @@ TEST_F(edit_program_test, insertions_stop_when_9_bytes_are_free) {
 TEST_F(edit_program_test, a_full_constant_table_abandons_the_insertion) {
   for (int v = 0; v < 32; ++v) const_int_add(int16_t(100 + v));
   new_variable("Speed");
+  // Every constant in use, as in a program made here: a Copy of each.
+  bytes code = {0x00};
+  for (int v = 0; v < 32; ++v) code.insert(code.end(), {0x06, uint8_t(0x60 + v), 0x40});
+  code.push_back(0x12);
+  set_program(code);
+  reenter();
   insert_on_line(0);
   palette(program_op_copy);
   box1();
@@ -468,7 +574,10 @@ TEST_F(edit_program_test, a_full_constant_table_abandons_the_insertion) {
   box1();
   number_answer("131");
   variable_row(0);
-  EXPECT_EQ(program_bytes(), (bytes{0x00, 0x06, 0x60 + 31, 0x40, 0x12}));
+  const bytes now = program_bytes();
+  ASSERT_EQ(now.size(), code.size() + 3);
+  EXPECT_EQ(bytes(now.begin(), now.begin() + 4), (bytes{0x00, 0x06, 0x60 + 31, 0x40}));
+  EXPECT_EQ(open_project.const_int_count, 32);
 
   for (int v = 0; v < 32; ++v) const_text_add(("T" + std::to_string(v)).c_str());
   insert_on_line(0);

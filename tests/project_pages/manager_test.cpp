@@ -15,7 +15,7 @@ class manager_test : public project_page_test {
   static int row_y(int r) { return 112 + 21 * r; }
 };
 
-TEST_F(manager_test, lists_the_stored_projects_and_deletes_one_without_asking) {
+TEST_F(manager_test, lists_the_stored_projects_and_deletes_one_after_asking) {
   put_project("Yard~");
   ASSERT_EQ(fs_write_file("Bell~", "User", "Sound", "2.00", "x", 1), fs_ok);
   put_project("Crossing~");
@@ -40,8 +40,18 @@ TEST_F(manager_test, lists_the_stored_projects_and_deletes_one_without_asking) {
   h->click(288 + 20, row_y(2) + 10);
   EXPECT_EQ(project_list_count, 2);
 
-  h->clear_texts();
+  // The delete button asks first; No leaves the project and the list.
   h->click(288 + 20, row_y(0) + 10);
+  h->tick();
+  EXPECT_STREQ(info_message, "Delete Yard~? It cannot be undone.");
+  answer(false);
+  EXPECT_EQ(h->page(), page_project_manager);
+  EXPECT_GE(fs_find("Yard~"), 0);
+  EXPECT_EQ(project_list_count, 2);
+
+  h->click(288 + 20, row_y(0) + 10);
+  h->clear_texts();
+  answer(true);
   EXPECT_EQ(h->page(), page_project_manager);
   EXPECT_LT(fs_find("Yard~"), 0);
   EXPECT_GE(fs_find("Bell~"), 0);
@@ -89,6 +99,52 @@ TEST_F(manager_test, a_damaged_file_is_opened_as_far_as_it_goes_and_the_user_is_
   EXPECT_STREQ(open_project.module_name, "KT-4");
   message_exit();
   EXPECT_EQ(h->page(), page_edit_page);
+}
+
+// A program whose last instruction the file cuts short: the instruction is
+// dropped, the user is told, and an insertion behind what is left builds a
+// sound program.
+TEST_F(manager_test, a_cut_short_last_instruction_is_dropped_and_reported) {
+  struct row {
+    const char* name;
+    std::vector<uint8_t> program;
+    std::vector<uint8_t> kept;
+  } rows[] = {
+      {"CopyCut~", {0x00, 0x06, 0x40}, {0x00}},                        // a Copy without its B
+      {"TaskCut~", {0x00, 0x12, 0x07, 0x02, 0x80, 0x60}, {0x00, 0x12}},  // a Task one byte short
+      {"IfCut~", {0x00, 0x01}, {0x00}},                                 // an If of its opcode only
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::vector<uint8_t> data = {'K', 'T', '-', '4', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0,
+                                 uint8_t(r.program.size())};
+    data.resize(data.size() + 32, 0);                 // the picture name
+    const char variable[32] = "Speed";
+    data.insert(data.end(), variable, variable + 32);  // one variable
+    data.insert(data.end(), r.program.begin(), r.program.end());
+    ASSERT_EQ(fs_write_file(r.name, "User", "Acc. Project", "1.00", data.data(), uint32_t(data.size())), fs_ok);
+    enter(page_project_manager);
+    int found = -1;
+    for (int k = 0; k < project_list_size; ++k)
+      if (project_rows[k].in_use && std::string(project_rows[k].name) == r.name) found = k;
+    ASSERT_GE(found, 0);
+    h->click(330 + 25, row_y(found) + 10);
+    EXPECT_EQ(message(), "Project file damaged - Only the part that could be read was opened.");
+    message_exit();
+    EXPECT_EQ(h->page(), page_edit_page);
+    EXPECT_EQ(std::vector<uint8_t>(open_project.program, open_project.program + open_project.program_length),
+              r.kept);
+    EXPECT_EQ(open_project.instruction_count, r.kept.size());
+    EXPECT_STREQ(open_project.variable_names[0], "Speed");
+  }
+  // A whole program is no damage.
+  const std::vector<uint8_t> whole = {'K', 'T', '-', '4', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 2};
+  std::vector<uint8_t> data = whole;
+  data.resize(data.size() + 32, 0);
+  data.insert(data.end(), {0x00, 0x12});
+  ASSERT_EQ(fs_write_file("Whole~", "User", "Acc. Project", "1.00", data.data(), uint32_t(data.size())), fs_ok);
+  std::strcpy(open_project.project_name, "Whole~");
+  EXPECT_EQ(project_load(), project_loaded);
 }
 
 TEST_F(manager_test, new_project_is_refused_at_18_projects) {

@@ -140,6 +140,13 @@ void harness::tick(int n) {
   for (int i = 0; i < n; ++i) app_handle_event(make_event(plat_event_kind::timer));
 }
 
+void harness::drop(const std::string& path, uint32_t count) {
+  plat_event e = make_event(plat_event_kind::drop);
+  e.path = path;
+  e.count = count;
+  app_handle_event(e);
+}
+
 void harness::press(int x, int y, int button) {
   plat_event e = make_event(plat_event_kind::mouse_down);
   e.x = x;

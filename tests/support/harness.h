@@ -41,6 +41,9 @@ class harness {
   void move(int x, int y);
   // Press, tick, release, tick: one click that the page acts on.
   void click(int x, int y);
+  // Files dropped on the window: the first one's Windows-style path and how
+  // many there were.
+  void drop(const std::string& path, uint32_t count = 1);
   // Key down and up of one virtual-key code.
   void key(uint32_t vk);
   // Types text on a US keyboard (shift for capitals and shifted symbols).

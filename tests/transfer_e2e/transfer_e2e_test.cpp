@@ -192,6 +192,23 @@ class transfer_e2e : public ::testing::Test {
     return rec;
   }
 
+  // The Main page's summary of a transfer that delivered every chosen file,
+  // shown until the next click.
+  void expect_summary(const std::map<std::string, bytes>& chosen) {
+    uint64_t total = 0;
+    for (const auto& [name, b] : chosen) total += fs_length(fs_find(name.c_str()));
+    const std::string expected = "Sent " + std::to_string(chosen.size()) + " files (" +
+                                 std::to_string((total + 1023) / 1024) + " KB) to the controller";
+    EXPECT_EQ(std::string(main_summary), expected);
+    // Drawn below the selection, in one or two lines.
+    bool drawn = false;
+    for (const auto& t : h->texts())
+      if (t.x == main_summary_x && t.y == main_summary_y && expected.rfind(t.text, 0) == 0) drawn = true;
+    EXPECT_TRUE(drawn);
+    h->click(700, 500);  // anywhere on the page
+    EXPECT_STREQ(main_summary, "");
+  }
+
   // After the simulator: the watch ends the transfer and the list comes back.
   void expect_transfer_ended() {
     EXPECT_TRUE(run_until([] { return transfer_active == 0; }, 1000));
@@ -277,6 +294,7 @@ TEST_F(transfer_e2e, three_server_pictures_reach_the_controller_while_they_downl
   for (const auto& [name, b] : chosen) EXPECT_TRUE(stored(name) == b) << name;
   EXPECT_EQ(files_ready, 3);
   expect_transfer_ended();
+  expect_summary(chosen);
 }
 
 TEST_F(transfer_e2e, store_pictures_are_served_without_the_server) {
@@ -307,6 +325,7 @@ TEST_F(transfer_e2e, store_pictures_are_served_without_the_server) {
   EXPECT_FALSE(rec.left_idle) << "the fetcher asked the server for store files";
   expect_fetched(chosen, sim.output());
   expect_transfer_ended();
+  expect_summary(chosen);
 }
 
 TEST_F(transfer_e2e, a_product_program_update_follows_the_controller_revision) {

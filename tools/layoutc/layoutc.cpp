@@ -328,6 +328,17 @@ void icon(canvas& cv, const std::string& name, double x, double y, double s, uin
     disc(cv, x + 0.32 * s, y + 0.75 * s, 0.15 * s, c);
     L(0.45, 0.75, 0.45, 0.12, 0.09);
     L(0.45, 0.14, 0.78, 0.3, 0.12);
+  } else if (name == "file") {
+    // A sheet with its top right corner folded.
+    poly({0.18, 0.05, 0.6, 0.05, 0.84, 0.29, 0.84, 0.95, 0.18, 0.95});
+  } else if (name == "picture") {
+    // A framed landscape: the frame's outline, hills and a sun inside it.
+    poly({0.04, 0.14, 0.96, 0.14, 0.96, 0.24, 0.04, 0.24});
+    poly({0.04, 0.76, 0.96, 0.76, 0.96, 0.86, 0.04, 0.86});
+    poly({0.04, 0.14, 0.14, 0.14, 0.14, 0.86, 0.04, 0.86});
+    poly({0.86, 0.14, 0.96, 0.14, 0.96, 0.86, 0.86, 0.86});
+    poly({0.14, 0.76, 0.38, 0.42, 0.55, 0.62, 0.66, 0.5, 0.86, 0.76});
+    disc(cv, x + 0.7 * s, y + 0.36 * s, 0.07 * s, c);
   } else if (name == "gear") {
     for (int k = 0; k < 8; ++k) {
       double a = k * std::numbers::pi / 4;

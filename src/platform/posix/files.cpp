@@ -4,6 +4,7 @@
 #include "platform/files.h"
 
 #include <dirent.h>
+#include <strings.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -158,7 +159,30 @@ std::string plat_host_path(const char* win_path) {
 }
 
 std::FILE* plat_fopen(const char* win_path, const char* mode) {
-  return std::fopen(plat_host_path(win_path).c_str(), mode);
+  const std::string host = plat_host_path(win_path);
+  std::FILE* f = std::fopen(host.c_str(), mode);
+  if (f || errno != ENOENT || !mode || mode[0] != 'r') return f;
+  // Windows opens a file whatever the case of its name, and the pages build
+  // names that way ("RECORDER.WAV" is opened as "RECORDER.wav"): a file to
+  // read is looked up in its folder without regard to case, the first of
+  // several such names in byte order.
+  const size_t slash = host.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : host.substr(0, slash);
+  const std::string name = slash == std::string::npos ? host : host.substr(slash + 1);
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) {
+    errno = ENOENT;
+    return nullptr;
+  }
+  std::string found;
+  while (dirent* e = ::readdir(dir))
+    if (::strcasecmp(e->d_name, name.c_str()) == 0 && (found.empty() || found > e->d_name)) found = e->d_name;
+  ::closedir(dir);
+  if (found.empty()) {
+    errno = ENOENT;
+    return nullptr;
+  }
+  return std::fopen((folder + "/" + found).c_str(), mode);
 }
 
 int64_t plat_file_size(const char* win_path) {

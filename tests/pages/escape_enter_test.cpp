@@ -1,0 +1,116 @@
+// Escape and Enter: Escape is the page's Exit or Cancel on the keyboards,
+// the Information page, Select Text, Select Button and Select File; Enter
+// answers Yes (or Exit when that is the one button) on the Information
+// page. Keys typed on an earlier page never reach these pages.
+#include <cstring>
+
+#include "page_fixture.h"
+#include "pages/select_file.h"
+
+namespace {
+
+enum : uint32_t { vk_return = 13, vk_escape = 27 };
+
+class escape_enter_test : public page_test {
+ protected:
+  void question(bool yes, bool no) {
+    enter(page_main);  // asked from another page, as callers do
+    info_show("Save the project now?");
+    if (yes) info_add_yes();
+    if (no) info_add_no();
+    info_return_page = page_main;
+    enter(page_information);
+  }
+};
+
+TEST_F(escape_enter_test, the_information_page_answers_enter_and_escape_by_its_buttons) {
+  const struct {
+    bool yes, no;
+    uint32_t key;
+    uint16_t answer;  // 0: the key does nothing
+  } cases[] = {
+      {false, false, vk_return, info_clicked_exit}, {false, false, vk_escape, info_clicked_exit},
+      {true, true, vk_return, info_clicked_yes},    {true, true, vk_escape, info_clicked_no},
+      {true, false, vk_return, info_clicked_yes},   {true, false, vk_escape, 0},
+      {false, true, vk_return, 0},                  {false, true, vk_escape, info_clicked_no},
+  };
+  for (const auto& c : cases) {
+    question(c.yes, c.no);
+    h->key(c.key);
+    h->tick(2);
+    const uint16_t clicked = info_buttons & (info_clicked_yes | info_clicked_exit | info_clicked_no);
+    EXPECT_EQ(clicked, c.answer) << c.yes << c.no << " key " << c.key;
+    EXPECT_EQ(h->page(), c.answer ? page_main : page_information) << c.yes << c.no << " key " << c.key;
+  }
+}
+
+TEST_F(escape_enter_test, keys_typed_before_the_page_was_shown_are_not_its_answer) {
+  // Enter typed on the Main page, then a question: the question waits.
+  h->key(vk_return);
+  h->tick();
+  question(true, true);
+  h->tick(3);
+  EXPECT_EQ(h->page(), page_information);
+  EXPECT_EQ(info_buttons & (info_clicked_yes | info_clicked_no), 0);
+}
+
+TEST_F(escape_enter_test, escape_leaves_the_choice_pages_as_their_exit_does) {
+  select_text_add(0, "Red");
+  select_text_add(1, "Green");
+  std::strcpy(select_title, "Colour");
+  select_return_page = page_main;
+  enter(page_select_text);
+  h->key(vk_escape);
+  h->tick(2);
+  EXPECT_EQ(h->page(), page_main);
+  EXPECT_EQ(select_result, 2);
+  EXPECT_STREQ(select_items[0], "");
+
+  button_pick_index = 7;
+  button_pick_return_page = page_main;
+  enter(page_select_button);
+  h->key(vk_return);  // Enter is no answer here
+  h->tick(2);
+  EXPECT_EQ(h->page(), page_select_button);
+  h->key(vk_escape);
+  h->tick(2);
+  EXPECT_EQ(h->page(), page_main);
+  EXPECT_EQ(button_pick_index, 7);
+
+  select_file_return_page = page_main;
+  enter(page_select_file);
+  select_file_cancelled = 0;
+  h->key(vk_escape);
+  h->tick(2);
+  EXPECT_EQ(h->page(), page_main);
+  EXPECT_EQ(select_file_cancelled, 1);
+}
+
+TEST_F(escape_enter_test, escape_cancels_the_keyboards_and_typing_still_fills_them) {
+  std::strcpy(kb_title, "Project Name");
+  kb_min_length = 2;
+  kb_max_length = 23;
+  kb_return_page = page_main;
+  kb_result = 0;
+  enter(page_keyboard);
+  type("yard");
+  EXPECT_STREQ(kb_text, "yard");
+  h->key(vk_escape);
+  h->tick(2);
+  EXPECT_EQ(h->page(), page_main);
+  EXPECT_EQ(kb_result, 2);
+
+  std::strcpy(num_title, "Index");
+  num_min = 0;
+  num_max = 400;
+  num_return_page = page_main;
+  num_result = 0;
+  enter(page_numeric);
+  type("12");
+  h->key(vk_escape);
+  h->tick(2);
+  EXPECT_EQ(h->page(), page_main);
+  EXPECT_EQ(num_result, 2);
+}
+
+}  // namespace
