@@ -11,6 +11,7 @@
 #include "display/gfx.h"
 #include "pages/page_list.h"
 #include "platform/headless.h"
+#include "platform/names.h"
 #include "platform/system.h"
 #include "platform/window.h"
 
@@ -35,7 +36,7 @@ void usage(std::FILE* out) {
                "                       (QUORVAN_SIM_PORTS; default 6768:6769)\n"
                "  --sim-host ADDR      where the simulator's datagrams go (QUORVAN_SIM_HOST;\n"
                "                       default: this PC's address as its host name resolves)\n"
-               "  --d2xx PATH          the serial bridge's library (QUORVAN_D2XX; default libftd2xx.so)\n"
+               "  --d2xx PATH          the serial bridge's library (QUORVAN_D2XX; default " PLAT_NAME_D2XX ")\n"
                "  --scale N            show the window N times enlarged, 1 to 4 (QUORVAN_SCALE;\n"
                "                       default: the largest that fits the screen)\n");
 }
@@ -131,13 +132,32 @@ int main(int argc, char** argv) {
 
   plat_event event;
   long ticks_seen = 0;
+  // QUORVAN_TICK_STATS: the pace of the tick and the CPU it costs, measured
+  // from the first tick to the last (bench/ticks_wine.sh reads the line).
+  const char* stats_env = std::getenv("QUORVAN_TICK_STATS");
+  const bool tick_stats = stats_env && *stats_env && *stats_env != '0';
+  long stat_ticks = 0;
+  uint64_t first_ms = 0, last_ms = 0, first_cpu = 0, last_cpu = 0;
   while (!app_ended() && plat_next_event(event)) {
+    if (tick_stats && event.kind == plat_event_kind::timer) {
+      last_ms = plat_now_ms();
+      last_cpu = plat_cpu_time_us();
+      if (stat_ticks++ == 0) {
+        first_ms = last_ms;
+        first_cpu = last_cpu;
+      }
+    }
     if (event.kind == plat_event_kind::timer && ticks >= 0 && ticks_seen++ >= ticks) {
       // The run's ticks are done: end as closing the window does.
       event = plat_event{};
       event.kind = plat_event_kind::close;
     }
     app_handle_event(event);
+  }
+  if (tick_stats && stat_ticks > 1 && last_ms > first_ms) {
+    const double seconds = double(last_ms - first_ms) / 1000.0;
+    std::fprintf(stderr, "tick stats: %ld ticks in %.3f s = %.2f per second, CPU %.2f %%\n", stat_ticks - 1,
+                 seconds, double(stat_ticks - 1) / seconds, double(last_cpu - first_cpu) / 1e4 / seconds);
   }
   // An unattended run learns from the exit code whether its work was kept.
   int status = app_exit_status();

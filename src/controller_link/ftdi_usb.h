@@ -6,6 +6,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/names.h"
+
 struct plat_library;
 
 // Our own declarations of the library's entry points. Every status is 0 for
@@ -42,7 +44,7 @@ constexpr ft_word ft_baud = 57600;
 constexpr ft_word ft_timeout_ms = 5000;
 
 // The library's name when the settings name none.
-constexpr const char* ftdi_default_library = "libftd2xx.so";
+constexpr const char* ftdi_default_library = plat_name_d2xx;
 
 class CFtdiUsb {
  public:

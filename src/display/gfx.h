@@ -55,8 +55,13 @@ extern std::vector<gfx_text_record> gfx_text_log;
 int gfx_text_width(int font, const char* text);
 int gfx_font_height(int font);
 
-// Writes the frame as a PNG file (a host path); 0 on success.
+// Writes the frame as a PNG file (a host path); 0 on success. Compressed
+// with libpng where the system has it, otherwise as gfx_write_png_stored.
 int gfx_write_png(const char* host_path);
+// The frame as a PNG whose image data is stored uncompressed (no library
+// needed): the bytes, or written to a file (0 on success).
+void gfx_png_encode_stored(std::vector<uint8_t>& out);
+int gfx_write_png_stored(const char* host_path);
 
 // Back to a white, clean frame with colour 0 (start-up and tests).
 void gfx_reset();

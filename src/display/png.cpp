@@ -1,9 +1,12 @@
 // The frame as a PNG file, for screenshots and for people judging tests.
+#include "display/gfx.h"
+
+#if !defined(QA_HAVE_LIBPNG)
+int gfx_write_png(const char* host_path) { return gfx_write_png_stored(host_path); }
+#else
 #include <png.h>
 
 #include <cstdio>
-
-#include "display/gfx.h"
 
 int gfx_write_png(const char* host_path) {
   if (host_path == nullptr) return 1;
@@ -30,3 +33,4 @@ int gfx_write_png(const char* host_path) {
   png_destroy_write_struct(&png, &info);
   return std::fclose(file) == 0 ? 0 : 1;
 }
+#endif

@@ -10,6 +10,7 @@
 #include "platform/dialog.h"
 #include "platform/files.h"
 #include "platform/registry.h"
+#include "platform/shell.h"
 
 finish_state finish;
 
@@ -35,6 +36,7 @@ plat_dialog_template wait_dialog() {
   t.control_count = 1;
   // The work must not be cut short: no key closes the window.
   t.keys = false;
+  t.font = "MS Shell Dlg";
   return t;
 }
 
@@ -113,6 +115,19 @@ void write_uninstall_entry() {
   plat_reg_close_key(key);
 }
 
+// A shortcut names the folder of the program it starts, so the Windows
+// installation files bring none: when they brought the assistant but no
+// shortcut, it is made here for the program folder (with QUORVAN_ROOT,
+// below the sandbox) and then placed like a shipped one.
+void make_missing_shortcut() {
+  char shortcut[path_size], target[path_size], icon[path_size];
+  join(shortcut, finish_program_folder, plat_name_shortcut);
+  join(target, finish_program_folder, plat_name_assistant);
+  if (plat_attributes(shortcut) != 0xFFFFFFFFu || plat_attributes(target) == 0xFFFFFFFFu) return;
+  join(icon, finish_program_folder, plat_name_icon);
+  plat_shortcut_write(shortcut, target, icon, finish_shortcut_comment);
+}
+
 // The whole installation, in the first tick.
 void install() {
   plat_dialog_wait_cursor(true);
@@ -128,6 +143,7 @@ void install() {
   plat_delete_file(path);
 
   copy_installation_files();
+  make_missing_shortcut();
 
   // A Windows PC always has its public desktop; a Linux account may have
   // no desktop folder yet (a fresh account, a server), so it is made first,
@@ -148,8 +164,7 @@ void install() {
     join(menu_entry, plat_folder_menu, plat_name_shortcut);
     if (plat_create_folder(plat_folder_menu)) plat_copy_file(shortcut, menu_entry);
   }
-  // Windows is told here that file associations changed; Linux desktops
-  // watch their folders and need no word.
+  plat_shell_associations_changed();
 
   join(path, finish_data_folder, "dummy.txt");
   if (!finish_make_folders(path)) {

@@ -16,6 +16,7 @@ constexpr const char* finish_desktop_shortcut = "c:\\Users\\Public\\Desktop\\" P
 constexpr const char* finish_uninstall_key = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\QuorvanAssistant";
 constexpr const char* finish_install_location = "C:\\Program Files\\Tessaly Workshop\\Quorvan Assistant";
 constexpr const char* finish_url_info = "http://www.tessalyworkshop.com/";
+constexpr const char* finish_shortcut_comment = "PC companion of the Quorvan controller for model railways";
 
 constexpr const char* finish_text_wait = "Installing Quorvan Assistant Program. Please wait....";
 constexpr const char* finish_text_done = "Finished Installing Quorvan Assistant Program!";

@@ -18,7 +18,11 @@ struct plat_window_backend {
   void (*close)();
 };
 
+#if defined(_WIN32)
+extern const plat_window_backend win32_window_backend;
+#else
 extern const plat_window_backend sdl_window_backend;
+#endif
 extern const plat_window_backend headless_window_backend;
 
 // Sound output: the desktop's device, or the headless record. Chosen with
@@ -30,5 +34,9 @@ struct plat_audio_backend {
   void (*close)();  // releases the device (the window is closing)
 };
 
+#if defined(_WIN32)
+extern const plat_audio_backend win32_audio_backend;
+#else
 extern const plat_audio_backend sdl_audio_backend;
+#endif
 extern const plat_audio_backend headless_audio_backend;

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <deque>
 
-#include "platform/sdl/sdl_dialog.h"
+#include "platform/dialog_form.h"
 #include "platform/system.h"
 
 namespace {
@@ -78,8 +78,9 @@ bool plat_dialog_start(const char* title, bool headless, std::string& error) {
   d.title = title ? title : "";
   d.headless = true;
   error.clear();
+  dialog_form_console();
   if (headless) return true;
-  if (!sdl_dialog_start(error)) return false;
+  if (!dialog_form_start(error)) return false;
   d.headless = false;
   return true;
 }
@@ -87,7 +88,7 @@ bool plat_dialog_start(const char* title, bool headless, std::string& error) {
 bool plat_dialog_headless() { return d.headless; }
 
 void plat_dialog_set_icon(const uint8_t* png, size_t size) {
-  if (!d.headless) sdl_dialog_set_icon(png, size);
+  if (!d.headless) dialog_form_set_icon(png, size);
 }
 
 bool plat_dialog_show(const plat_dialog_template& dialog) {
@@ -97,26 +98,26 @@ bool plat_dialog_show(const plat_dialog_template& dialog) {
     d.main_has_buttons = print_dialog(dialog);
     return true;
   }
-  return sdl_dialog_show(dialog);
+  return dialog_form_show(dialog);
 }
 
 void plat_dialog_timer_start(uint32_t interval_ms) {
   d.timer_running = true;
   d.interval = interval_ms ? interval_ms : 1;
   d.next_ms = plat_now_ms() + d.interval;
-  if (!d.headless) sdl_dialog_timer_start(interval_ms);
+  if (!d.headless) dialog_form_timer_start(interval_ms);
 }
 
 void plat_dialog_timer_stop() {
   d.timer_running = false;
-  if (!d.headless) sdl_dialog_timer_stop();
+  if (!d.headless) dialog_form_timer_stop();
 }
 
 bool plat_dialog_next_event(plat_dialog_event& event) {
   event = plat_dialog_event{};
   if (!d.shown) return false;
   if (!d.headless) {
-    if (!sdl_dialog_next_event(event)) return false;
+    if (!dialog_form_next_event(event)) return false;
   } else if (d.main_has_buttons && !d.answers.empty()) {
     event = d.answers.front();
     d.answers.pop_front();
@@ -146,13 +147,13 @@ bool plat_dialog_next_event(plat_dialog_event& event) {
 }
 
 void plat_dialog_wait_cursor(bool on) {
-  if (!d.headless) sdl_dialog_wait_cursor(on);
+  if (!d.headless) dialog_form_wait_cursor(on);
 }
 
 void plat_dialog_close() {
   d.shown = false;
   d.timer_running = false;
-  if (!d.headless) sdl_dialog_close();
+  if (!d.headless) dialog_form_close();
 }
 
 int plat_dialog_modal(const plat_dialog_template& dialog) {
@@ -162,7 +163,7 @@ int plat_dialog_modal(const plat_dialog_template& dialog) {
     for (int i = 0; i < dialog.control_count; ++i)
       if (dialog.controls[i].kind == plat_control_kind::default_button) id = dialog.controls[i].id;
   } else {
-    id = sdl_dialog_modal(dialog);
+    id = dialog_form_modal(dialog);
   }
   say(caption_of(dialog), "pressed: " + button_name(dialog, id));
   return id;
@@ -170,11 +171,11 @@ int plat_dialog_modal(const plat_dialog_template& dialog) {
 
 void plat_dialog_message(const char* text) {
   say(d.title.c_str(), text ? text : "");
-  if (!d.headless) sdl_dialog_message(d.title.c_str(), text ? text : "");
+  if (!d.headless) dialog_form_message(d.title.c_str(), text ? text : "");
 }
 
 void plat_dialog_end() {
-  if (!d.headless) sdl_dialog_end();
+  if (!d.headless) dialog_form_end();
   d.headless = true;
   d.shown = false;
 }
@@ -186,6 +187,6 @@ void plat_dialog_headless_real_time(bool on) { d.real_time = on; }
 const std::vector<std::string>& plat_dialog_log() { return d.log; }
 
 void plat_dialog_reset() {
-  if (!d.headless) sdl_dialog_end();
+  if (!d.headless) dialog_form_end();
   d = dialog_state{};
 }

@@ -47,6 +47,9 @@ struct plat_dialog_template {
   // The window menu's item ("&About ..."), sending plat_sys_about; nullptr
   // for none. The menu opens with a right click or Alt+Space.
   const char* about_item = nullptr;
+  // The dialog's font by its Windows name, at 8 points; nullptr for the
+  // system's dialog font ("MS Shell Dlg"). Other systems keep their own.
+  const char* font = nullptr;
 };
 
 enum class plat_dialog_event_kind : uint8_t {

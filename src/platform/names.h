@@ -11,6 +11,8 @@
 #define PLAT_NAME_UNINSTALLER "QuorvanAssistantUninstall.exe"
 #define PLAT_NAME_SHORTCUT "Quorvan Assistant.lnk"
 #define PLAT_NAME_ICON "QvIcon.ico"
+// The serial bridge's driver library.
+#define PLAT_NAME_D2XX "ftd2xx.dll"
 // The installation package makes its own Start-menu entries.
 #define PLAT_FOLDER_MENU ""
 #else
@@ -20,6 +22,7 @@
 // A desktop entry (freedesktop.org) plays the part of the shortcut.
 #define PLAT_NAME_SHORTCUT "Quorvan Assistant.desktop"
 #define PLAT_NAME_ICON "QvIcon.png"
+#define PLAT_NAME_D2XX "libftd2xx.so"
 // The applications menu folder, where the finisher also places the desktop
 // entry (and the uninstaller removes it): the platform maps this path onto
 // $XDG_DATA_HOME/applications/ (or below QUORVAN_ROOT like every path).
@@ -33,3 +36,4 @@ inline constexpr const char* plat_name_uninstaller = PLAT_NAME_UNINSTALLER;
 inline constexpr const char* plat_name_shortcut = PLAT_NAME_SHORTCUT;
 inline constexpr const char* plat_name_icon = PLAT_NAME_ICON;
 inline constexpr const char* plat_folder_menu = PLAT_FOLDER_MENU;
+inline constexpr const char* plat_name_d2xx = PLAT_NAME_D2XX;

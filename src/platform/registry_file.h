@@ -34,3 +34,25 @@ std::string reg_format(const reg_tree& tree);
 
 // Case-insensitive comparison of key paths and value names (ASCII letters).
 bool reg_same_name(const std::string& a, const std::string& b);
+
+// The registry kept in the file (plat_reg_file_path), with the operations
+// and results of platform/registry.h. The system's registry backend calls
+// these for the file's registry.
+#include "platform/registry.h"
+
+int reg_file_create_key(plat_reg_root root, const char* sub_key, plat_reg_key& key);
+int reg_file_open_key(plat_reg_root root, const char* sub_key, plat_reg_key& key);
+void reg_file_close_key(plat_reg_key& key);
+int reg_file_set_value(const plat_reg_key& key, const char* name, uint32_t type, const void* data,
+                       uint32_t size);
+int reg_file_set_text(const plat_reg_key& key, const char* name, const char* text);
+int reg_file_set_dword(const plat_reg_key& key, const char* name, uint32_t value);
+int reg_file_query_value(const plat_reg_key& key, const char* name, uint32_t* type, void* data,
+                         uint32_t* size);
+int reg_file_delete_value(const plat_reg_key& key, const char* name);
+int reg_file_delete_key(const plat_reg_key& parent, const char* sub_key);
+
+// The system's exclusive lock on the file `host_path` (made when missing),
+// held between processes; -1 when none can be had. Unlock takes -1 too.
+intptr_t reg_file_lock(const char* host_path);
+void reg_file_unlock(intptr_t lock);

@@ -45,12 +45,20 @@ bool plat_window_open(plat_backend backend, const char* title, int width, int he
                       std::string& error) {
   plat_window_close();
   const bool desktop = backend == plat_backend::desktop;
+#if defined(_WIN32)
+  active = desktop ? &win32_window_backend : &headless_window_backend;
+#else
   active = desktop ? &sdl_window_backend : &headless_window_backend;
+#endif
   if (!active->open(title, width, height, requested_scale, error)) {
     active = nullptr;
     return false;
   }
+#if defined(_WIN32)
+  active_audio = desktop ? &win32_audio_backend : &headless_audio_backend;
+#else
   active_audio = desktop ? &sdl_audio_backend : &headless_audio_backend;
+#endif
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/dialog.h"
 #include "platform/files.h"
 #include "platform/registry.h"
+#include "platform/shell.h"
 
 const char* const uninstall_values[12] = {
     "DisplayName", "DisplayIcon",     "DisplayVersion", "InstallDate", "InstallLocation", "Publisher",
@@ -38,6 +39,7 @@ plat_dialog_template main_dialog() {
   t.control_count = 3;
   t.keys = true;  // Escape and Enter close it without removing anything
   t.about_item = uninstall_about_item;
+  t.font = uninstall_font;
   return t;
 }
 
@@ -48,6 +50,7 @@ plat_dialog_template about_dialog() {
   t.height = 55;
   t.controls = about_controls;
   t.control_count = 3;
+  t.font = uninstall_font;
   return t;
 }
 
@@ -83,11 +86,11 @@ void uninstall_remove() {
     std::snprintf(entry, sizeof entry, "%s%s", plat_folder_menu, plat_name_shortcut);
     plat_delete_file(entry);
   }
-  // Windows cannot delete a running program and marks this file and its
-  // folder for deletion at the next restart. Here the running program's
-  // file could already be removed with the rest; whatever is left goes now.
-  plat_delete_file(uninstall_own_file);
-  plat_remove_folder(uninstall_program_folder_late);
+  // A running program's file cannot be deleted on Windows: this file and
+  // then its folder go at the next restart (where the system can delete
+  // them now, they go now).
+  plat_delete_at_restart(uninstall_own_file);
+  plat_delete_at_restart(uninstall_program_folder_late);
 
   plat_reg_key key;
   if (plat_reg_open_key(plat_hkey_local_machine, uninstall_key, key) == plat_reg_ok) {

@@ -28,6 +28,8 @@ constexpr const char* uninstall_about_caption = "About QuorvanAssistantUninstall
 constexpr const char* uninstall_about_text = "QuorvanAssistantUninstall Version 1.0";
 constexpr const char* uninstall_about_item = "&About QuorvanAssistantUninstall...";
 
+constexpr const char* uninstall_font = "MS Sans Serif";
+
 constexpr int uninstall_id_continue = 1000;
 constexpr int uninstall_list_max = 100;
 

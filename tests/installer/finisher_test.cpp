@@ -23,7 +23,8 @@ TEST_F(install_fixture, InstallsEveryFileButItselfAndMovesTheResourceFiles) {
   EXPECT_EQ(names(data), (std::set<std::string>{rsc_name(0), rsc_name(1), rsc_name(2)}));
   for (int i = 0; i < 3; ++i) EXPECT_EQ(read(data / rsc_name(i)), "resource " + std::to_string(i));
   EXPECT_EQ(read(desktop / plat_name_shortcut), std::string("content of ") + plat_name_shortcut);
-  EXPECT_EQ(read(menu / plat_name_shortcut), std::string("content of ") + plat_name_shortcut);
+  // The applications menu gets the entry where the system has such a folder.
+  if (*plat_folder_menu) EXPECT_EQ(read(menu / plat_name_shortcut), std::string("content of ") + plat_name_shortcut);
   // The installation folder is left as it was.
   EXPECT_EQ(names(setup).size(), 9u);
 
@@ -114,7 +115,12 @@ TEST_F(install_fixture, FailuresStopWhereTheyShould) {
        false, false, false},
       {"desktop is not a folder",
        [](install_fixture& f) { write(f.desktop, "a file"); },
+       // The system's number for "a part of the path is not a folder".
+#ifdef _WIN32
+       {"Error - Could not create shortcut! Code:3"},
+#else
        {"Error - Could not create shortcut! Code:20"},
+#endif
        true, false, false},
       {"data folder cannot be made",
        [](install_fixture& f) { write(f.root / "c" / "ProgramData" / "Tessaly Workshop", "a file"); },

@@ -28,7 +28,7 @@ class install_fixture : public ::testing::Test {
                                         "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root);
     fs::create_directories(root / "c");
-    plat_set_env("QUORVAN_ROOT", root.c_str());
+    plat_set_env("QUORVAN_ROOT", root.string().c_str());
     saved_cwd = fs::current_path();
     setup = root / "c" / "Setup";
     program = root / "c" / "Program Files" / "Tessaly Workshop" / "Quorvan Assistant";

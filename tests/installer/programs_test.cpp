@@ -6,6 +6,11 @@
 
 #include "install_fixture.h"
 
+// The programs are started through a POSIX shell here; on Windows the
+// setup program's run under Wine (tests/windows/setup_e2e.sh) installs,
+// starts and removes them.
+#ifndef _WIN32
+
 namespace {
 
 // Runs a shell command line; its exit code (-1 when it did not end normally).
@@ -189,3 +194,5 @@ TEST_F(programs, UnknownOptionsAreRefused) {
   EXPECT_FALSE(fs::exists(program));
   EXPECT_EQ(start(sandbox(), setup, setup / plat_name_uninstaller, "--continue --bogus"), 2);
 }
+
+#endif  // _WIN32

@@ -23,7 +23,7 @@ class store_test : public ::testing::Test {
             ("qa_storage_" + std::to_string(std::random_device{}()) + "_" + std::to_string(++serial));
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_);
-    plat_set_env("QUORVAN_ROOT", root_.c_str());
+    plat_set_env("QUORVAN_ROOT", root_.string().c_str());
     // The root is thrown away: saves need not be flushed to the disk.
     plat_files_sync(false);
     headless_clear_messages();

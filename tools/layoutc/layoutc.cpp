@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -340,7 +341,7 @@ void icon(canvas& cv, const std::string& name, double x, double y, double s, uin
     disc(cv, x + 0.7 * s, y + 0.36 * s, 0.07 * s, c);
   } else if (name == "gear") {
     for (int k = 0; k < 8; ++k) {
-      double a = k * M_PI / 4;
+      double a = k * std::numbers::pi / 4;
       L(0.5, 0.5, 0.5 + 0.44 * std::cos(a), 0.5 + 0.44 * std::sin(a), 0.16);
     }
     disc(cv, x + 0.5 * s, y + 0.5 * s, 0.3 * s, c);

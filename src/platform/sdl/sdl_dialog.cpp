@@ -15,7 +15,7 @@
 #include <map>
 #include <vector>
 
-#include "platform/sdl/sdl_dialog.h"
+#include "platform/dialog_form.h"
 
 namespace {
 
@@ -453,7 +453,7 @@ void apply_cursor() {
 
 }  // namespace
 
-bool sdl_dialog_start(std::string& error) {
+bool dialog_form_start(std::string& error) {
   if (s.started) return true;
   for (const char* path : font_paths) {
     if (std::FILE* f = std::fopen(path, "rb")) {
@@ -502,7 +502,7 @@ bool sdl_dialog_start(std::string& error) {
   return true;
 }
 
-void sdl_dialog_set_icon(const uint8_t* png, size_t size) {
+void dialog_form_set_icon(const uint8_t* png, size_t size) {
   if (!png || !size) return;
   png_image image;
   std::memset(&image, 0, sizeof image);
@@ -528,7 +528,7 @@ void sdl_dialog_set_icon(const uint8_t* png, size_t size) {
   if (s.main.window) SDL_SetWindowIcon(s.main.window, s.icon);
 }
 
-bool sdl_dialog_show(const plat_dialog_template& dialog) {
+bool dialog_form_show(const plat_dialog_template& dialog) {
   std::string error;
   if (s.main.window) close_window(s.main);
   if (!open_window(s.main, dialog, error)) return false;
@@ -536,17 +536,17 @@ bool sdl_dialog_show(const plat_dialog_template& dialog) {
   return true;
 }
 
-void sdl_dialog_timer_start(uint32_t interval_ms) {
+void dialog_form_timer_start(uint32_t interval_ms) {
   if (!s.timer) s.timer = SDL_AddTimer(interval_ms, on_timer, nullptr);
 }
 
-void sdl_dialog_timer_stop() {
+void dialog_form_timer_stop() {
   if (s.timer) SDL_RemoveTimer(s.timer);
   s.timer = 0;
   s.timer_pending = false;
 }
 
-bool sdl_dialog_next_event(plat_dialog_event& event) {
+bool dialog_form_next_event(plat_dialog_event& event) {
   if (s.timer_pending && s.timer) {
     s.timer_pending = false;
     event = plat_dialog_event{plat_dialog_event_kind::timer, 0};
@@ -565,19 +565,19 @@ bool sdl_dialog_next_event(plat_dialog_event& event) {
   return false;
 }
 
-void sdl_dialog_wait_cursor(bool on) {
+void dialog_form_wait_cursor(bool on) {
   s.waiting = on;
   apply_cursor();
   // The change shows before the work of this tick starts.
   SDL_PumpEvents();
 }
 
-void sdl_dialog_close() {
-  sdl_dialog_timer_stop();
+void dialog_form_close() {
+  dialog_form_timer_stop();
   close_window(s.main);
 }
 
-int sdl_dialog_modal(const plat_dialog_template& dialog) {
+int dialog_form_modal(const plat_dialog_template& dialog) {
   window_state w;
   std::string error;
   if (!open_window(w, dialog, error)) return plat_id_cancel;
@@ -614,7 +614,7 @@ int sdl_dialog_modal(const plat_dialog_template& dialog) {
   return result;
 }
 
-void sdl_dialog_message(const char* caption, const char* text) {
+void dialog_form_message(const char* caption, const char* text) {
   // A message box's size follows its text: at most about 380 pixels a line.
   TTF_Font* f = font(font_size);
   const std::string t = utf8(text);
@@ -652,14 +652,14 @@ void sdl_dialog_message(const char* caption, const char* text) {
   const bool was_waiting = s.waiting;
   s.waiting = false;
   apply_cursor();
-  sdl_dialog_modal(t_box);
+  dialog_form_modal(t_box);
   s.waiting = was_waiting;
   apply_cursor();
 }
 
-void sdl_dialog_end() {
+void dialog_form_end() {
   if (!s.started) return;
-  sdl_dialog_close();
+  dialog_form_close();
   for (auto& [size, f] : s.fonts)
     if (f) TTF_CloseFont(f);
   s.fonts.clear();
@@ -670,3 +670,6 @@ void sdl_dialog_end() {
   SDL_Quit();
   s = sdl_state{};
 }
+
+// A Linux program always has the standard error its caller gave it.
+void dialog_form_console() {}

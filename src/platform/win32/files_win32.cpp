@@ -1,0 +1,325 @@
+// Files and folders on Windows. Paths are native; with QUORVAN_ROOT set,
+// drive C: maps below ROOT\c\ so that tests and demos stay in a sandbox.
+#include <windows.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace {
+
+thread_local int last_error = 0;
+
+bool failed(DWORD error) {
+  last_error = int(error);
+  return false;
+}
+
+bool sync_writes = true;
+int64_t fake_free_mib = 0;
+bool fake_free_on = false;
+
+std::string root_folder() {
+  const char* root = std::getenv("QUORVAN_ROOT");
+  if (!root || !*root) return {};
+  std::string r = root;
+  for (char& c : r)
+    if (c == '/') c = '\\';
+  while (r.size() > 1 && r.back() == '\\') r.pop_back();
+  return r;
+}
+
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+bool same_path_prefix(const std::string& s, const std::string& prefix) {
+  if (s.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    char a = lower(s[i]), b = lower(prefix[i]);
+    if (a == '/') a = '\\';
+    if (b == '/') b = '\\';
+    if (a != b) return false;
+  }
+  return true;
+}
+
+std::string parent_of(const std::string& path) {
+  const size_t slash = path.find_last_of("\\/");
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return path.substr(0, 1);
+  if (slash == 2 && path[1] == ':') return path.substr(0, 3);  // "c:\"
+  return path.substr(0, slash);
+}
+
+bool is_folder(const std::string& host) {
+  const DWORD a = ::GetFileAttributesA(host.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool make_folders(const std::string& host) {
+  if (host.empty()) return false;
+  const DWORD a = ::GetFileAttributesA(host.c_str());
+  if (a != INVALID_FILE_ATTRIBUTES) {
+    if (a & FILE_ATTRIBUTE_DIRECTORY) return true;
+    ::SetLastError(ERROR_ALREADY_EXISTS);  // a file where the folder should be
+    return false;
+  }
+  const std::string parent = parent_of(host);
+  if (parent != host && parent != "." && !make_folders(parent)) return false;
+  return ::CreateDirectoryA(host.c_str(), nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+// The errno value for a system error, for the callers that report errno.
+int errno_of(DWORD e) {
+  switch (e) {
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_WRITE_PROTECT:
+      return EACCES;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+      return ENOENT;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENAMETOOLONG;
+    default:
+      return EIO;
+  }
+}
+
+// A free name beside `target` for a file written before it replaces the
+// target.
+std::string temporary_beside(const std::string& target, const char* what) {
+  static LONG counter = 0;
+  const LONG n = ::InterlockedIncrement(&counter);
+  return target + "." + what + "-" + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(n);
+}
+
+bool wildcard_match_plain(const char* pattern, const char* name) {
+  while (*pattern) {
+    if (*pattern == '*') {
+      while (*pattern == '*') ++pattern;
+      if (!*pattern) return true;
+      for (const char* n = name; *n; ++n)
+        if (wildcard_match_plain(pattern, n)) return true;
+      return false;
+    }
+    if (!*name) return false;
+    if (*pattern != '?' && lower(*pattern) != lower(*name)) return false;
+    ++pattern;
+    ++name;
+  }
+  return *name == 0;
+}
+
+}  // namespace
+
+std::string plat_host_path(const char* win_path) {
+  std::string p(win_path ? win_path : "");
+  const bool drive_c = p.size() >= 2 && p[1] == ':' && (p[0] == 'c' || p[0] == 'C');
+  if (!drive_c) return p;
+  const std::string root = root_folder();
+  if (root.empty()) return p;
+  // A path already below the root is a host path (the registry file, a
+  // test's own files), not one of drive C:'s.
+  if (same_path_prefix(p, root + "\\")) return p;
+  std::string rest = p.substr(2);
+  for (char& c : rest)
+    if (c == '/') c = '\\';
+  if (!rest.empty() && rest[0] == '\\') rest.erase(0, 1);
+  return root + "\\c" + (rest.empty() ? "" : "\\" + rest);
+}
+
+std::FILE* plat_fopen(const char* win_path, const char* mode) {
+  return std::fopen(plat_host_path(win_path).c_str(), mode);
+}
+
+int64_t plat_file_size(const char* win_path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!::GetFileAttributesExA(plat_host_path(win_path).c_str(), GetFileExInfoStandard, &data)) return -1;
+  if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return -1;
+  return (int64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+int plat_write_file_atomic(const char* win_path, const void* data, size_t size) {
+  const std::string target = plat_host_path(win_path);
+  if (!make_folders(parent_of(target))) return errno_of(::GetLastError());
+  const std::string temp = temporary_beside(target, "saving");
+  HANDLE f = ::CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return errno_of(::GetLastError());
+  const uint8_t* p = static_cast<const uint8_t*>(data);
+  size_t left = size;
+  DWORD err = 0;
+  while (left > 0) {
+    const DWORD chunk = left > (1u << 30) ? (1u << 30) : DWORD(left);
+    DWORD written = 0;
+    if (!::WriteFile(f, p, chunk, &written, nullptr) || written == 0) {
+      err = ::GetLastError();
+      if (!err) err = ERROR_WRITE_FAULT;
+      break;
+    }
+    p += written;
+    left -= written;
+  }
+  if (!err && sync_writes && !::FlushFileBuffers(f)) err = ::GetLastError();
+  if (!::CloseHandle(f) && !err) err = ::GetLastError();
+  if (!err && !::MoveFileExA(temp.c_str(), target.c_str(),
+                             MOVEFILE_REPLACE_EXISTING | (sync_writes ? MOVEFILE_WRITE_THROUGH : 0)))
+    err = ::GetLastError();
+  if (err) {
+    ::DeleteFileA(temp.c_str());
+    return errno_of(err);
+  }
+  return 0;
+}
+
+void plat_files_sync(bool on) { sync_writes = on; }
+
+std::vector<plat_dir_entry> plat_list(const char* win_pattern) {
+  std::vector<plat_dir_entry> out;
+  std::string pattern = win_pattern ? win_pattern : "";
+  const size_t slash = pattern.find_last_of("\\/");
+  const std::string last = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
+  const std::string host = plat_host_path(pattern.c_str());
+  WIN32_FIND_DATAA found;
+  HANDLE h = ::FindFirstFileA(host.c_str(), &found);
+  if (h == INVALID_HANDLE_VALUE) return out;
+  do {
+    // The system also matches a long name by its short 8.3 alias ("*.rsc"
+    // finds "QA Main.rsc~1"); only names that match themselves count.
+    if (!wildcard_match_plain(last.c_str(), found.cFileName)) {
+      const std::string dotted = std::string(found.cFileName) + ".";
+      if (std::strchr(found.cFileName, '.') || !wildcard_match_plain(last.c_str(), dotted.c_str())) continue;
+    }
+    plat_dir_entry e;
+    e.name = found.cFileName;
+    e.attributes = found.dwFileAttributes & (plat_attr_folder | plat_attr_hidden | plat_attr_system);
+    out.push_back(std::move(e));
+  } while (::FindNextFileA(h, &found));
+  ::FindClose(h);
+  return out;
+}
+
+uint32_t plat_attributes(const char* win_path) {
+  const DWORD a = ::GetFileAttributesA(plat_host_path(win_path).c_str());
+  if (a == INVALID_FILE_ATTRIBUTES) return 0xFFFFFFFFu;
+  return a & (plat_attr_folder | plat_attr_hidden | plat_attr_system);
+}
+
+bool plat_delete_file(const char* win_path) {
+  return ::DeleteFileA(plat_host_path(win_path).c_str()) || failed(::GetLastError());
+}
+
+// The copy goes to a temporary file beside the target and then replaces
+// it, so a replaced file is never seen half written.
+bool plat_copy_file(const char* from_win_path, const char* to_win_path) {
+  const std::string from = plat_host_path(from_win_path);
+  const std::string to = plat_host_path(to_win_path);
+  const DWORD a = ::GetFileAttributesA(from.c_str());
+  if (a == INVALID_FILE_ATTRIBUTES) return failed(::GetLastError());
+  if (a & FILE_ATTRIBUTE_DIRECTORY) return failed(ERROR_ACCESS_DENIED);
+  const std::string temp = temporary_beside(to, "copying");
+  if (!::CopyFileA(from.c_str(), temp.c_str(), FALSE)) return failed(::GetLastError());
+  if (!::MoveFileExA(temp.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    const DWORD e = ::GetLastError();
+    ::DeleteFileA(temp.c_str());
+    return failed(e);
+  }
+  return true;
+}
+
+bool plat_create_folder(const char* win_path) {
+  if (make_folders(plat_host_path(win_path))) return true;
+  const DWORD e = ::GetLastError();
+  return failed(e ? e : ERROR_ALREADY_EXISTS);
+}
+
+bool plat_remove_folder(const char* win_path) {
+  return ::RemoveDirectoryA(plat_host_path(win_path).c_str()) || failed(::GetLastError());
+}
+
+int plat_last_error() { return last_error; }
+
+bool plat_disk_free_mib(const char* win_path, uint64_t& mib) {
+  if (fake_free_on) {
+    if (fake_free_mib < 0) return false;
+    mib = uint64_t(fake_free_mib);
+    return true;
+  }
+  std::string host = plat_host_path(win_path);
+  // Below a fresh root the drive's folder may not exist yet: ask the nearest
+  // folder that does.
+  for (int i = 0; i < 64 && !host.empty() && !is_folder(host); ++i) {
+    const std::string parent = parent_of(host);
+    if (parent == host) break;
+    host = parent;
+  }
+  if (!host.empty() && host.back() != '\\' && host.back() != '/') host += '\\';
+  ULARGE_INTEGER available;
+  if (!::GetDiskFreeSpaceExA(host.c_str(), &available, nullptr, nullptr)) return false;
+  mib = uint64_t(available.QuadPart) >> 20;
+  return true;
+}
+
+void plat_disk_free_fake(int64_t mib) {
+  fake_free_on = true;
+  fake_free_mib = mib;
+}
+
+void plat_disk_free_fake_clear() { fake_free_on = false; }
+
+namespace {
+bool current_folder(std::string& win, bool inside_root) {
+  char buffer[MAX_PATH * 4];
+  const DWORD n = ::GetCurrentDirectoryA(sizeof buffer, buffer);
+  if (n == 0 || n >= sizeof buffer) return failed(n ? ERROR_FILENAME_EXCED_RANGE : ::GetLastError());
+  win.assign(buffer, n);
+  const std::string root = root_folder();
+  if (root.empty()) return true;
+  const std::string drive = root + "\\c";
+  const bool below = same_path_prefix(win, drive) && (win.size() == drive.size() || win[drive.size()] == '\\');
+  if (below) {
+    win = "c:" + win.substr(drive.size());
+    if (win == "c:") win += '\\';
+  } else if (inside_root) {
+    return failed(ERROR_PATH_NOT_FOUND);
+  }
+  return true;
+}
+}  // namespace
+
+std::string plat_win_path(const char* host_path) {
+  if (!host_path || !*host_path) return std::string();
+  const std::string host = host_path;
+  const std::string root = root_folder();
+  if (root.empty()) return host;  // native paths are the program's own
+  const std::string drive = root + "\\c";
+  const bool below = same_path_prefix(host, drive) && (host.size() == drive.size() || host[drive.size()] == '\\' ||
+                                                       host[drive.size()] == '/');
+  if (!below) return std::string();
+  std::string win = "c:" + host.substr(drive.size());
+  for (char& c : win)
+    if (c == '/') c = '\\';
+  if (win == "c:") win += '\\';
+  return win;
+}
+
+std::string plat_current_folder() {
+  std::string win;
+  return current_folder(win, false) ? win : std::string("c:\\");
+}
+
+size_t plat_get_current_folder(char* buffer, size_t size) {
+  std::string win;
+  if (!current_folder(win, true)) return 0;
+  if (win.size() + 1 > size) return win.size() + 1;
+  std::memcpy(buffer, win.c_str(), win.size() + 1);
+  return win.size();
+}
