@@ -1,3 +1,5 @@
+# The package's files form a component of their own, left out of a plain
+# `cmake --install` (which stages the installation files) and taken by CPack.
 # The Debian package (bash scripts/package.sh; CPack's DEB generator): the
 # programs in /usr/lib/quorvan-assistant/, quorvan-assistant and qstore on
 # the PATH through links in /usr/bin, the shipped resource files and the
@@ -12,22 +14,22 @@ set(QA_PACKAGE_LIB lib/quorvan-assistant)
 set(QA_PACKAGE_SHARE share/quorvan-assistant)
 
 install(TARGETS quorvan-assistant qstore content_server controller_sim
-        RUNTIME DESTINATION ${QA_PACKAGE_LIB} COMPONENT deb)
-install(DIRECTORY ${CMAKE_BINARY_DIR}/resources/rsc/ DESTINATION ${QA_PACKAGE_SHARE}/rsc COMPONENT deb
+        RUNTIME DESTINATION ${QA_PACKAGE_LIB} COMPONENT deb EXCLUDE_FROM_ALL)
+install(DIRECTORY ${CMAKE_BINARY_DIR}/resources/rsc/ DESTINATION ${QA_PACKAGE_SHARE}/rsc COMPONENT deb EXCLUDE_FROM_ALL
         FILES_MATCHING PATTERN "*.rsc")
 file(WRITE ${CMAKE_BINARY_DIR}/packaging/package-version.new "${QA_PACKAGE_VERSION}\n")
 configure_file(${CMAKE_BINARY_DIR}/packaging/package-version.new ${CMAKE_BINARY_DIR}/packaging/package-version
                COPYONLY)
-install(FILES ${CMAKE_BINARY_DIR}/packaging/package-version DESTINATION ${QA_PACKAGE_SHARE} COMPONENT deb)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/package-version DESTINATION ${QA_PACKAGE_SHARE} COMPONENT deb EXCLUDE_FROM_ALL)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/quorvan-assistant.desktop DESTINATION share/applications
-        COMPONENT deb)
+        COMPONENT deb EXCLUDE_FROM_ALL)
 install(FILES ${CMAKE_SOURCE_DIR}/resources/QvIcon.png DESTINATION share/icons/hicolor/48x48/apps
-        RENAME quorvan-assistant.png COMPONENT deb)
+        RENAME quorvan-assistant.png COMPONENT deb EXCLUDE_FROM_ALL)
 # /usr/bin links: the programs find their package's shared folder from
 # their own real place, which the kernel reports through the link.
 foreach(p quorvan-assistant qstore)
   file(CREATE_LINK ../lib/quorvan-assistant/${p} ${CMAKE_BINARY_DIR}/packaging/${p} SYMBOLIC)
-  install(FILES ${CMAKE_BINARY_DIR}/packaging/${p} DESTINATION bin COMPONENT deb)
+  install(FILES ${CMAKE_BINARY_DIR}/packaging/${p} DESTINATION bin COMPONENT deb EXCLUDE_FROM_ALL)
 endforeach()
 # Manual pages, compressed as Debian wants them.
 foreach(p quorvan-assistant qstore)
@@ -35,10 +37,10 @@ foreach(p quorvan-assistant qstore)
     COMMAND gzip -n -9 -c ${CMAKE_SOURCE_DIR}/packaging/${p}.1 > ${CMAKE_BINARY_DIR}/packaging/${p}.1.gz
     DEPENDS ${CMAKE_SOURCE_DIR}/packaging/${p}.1)
   list(APPEND QA_PACKAGE_GENERATED ${CMAKE_BINARY_DIR}/packaging/${p}.1.gz)
-  install(FILES ${CMAKE_BINARY_DIR}/packaging/${p}.1.gz DESTINATION share/man/man1 COMPONENT deb)
+  install(FILES ${CMAKE_BINARY_DIR}/packaging/${p}.1.gz DESTINATION share/man/man1 COMPONENT deb EXCLUDE_FROM_ALL)
 endforeach()
-install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright DESTINATION share/doc/quorvan-assistant COMPONENT deb)
-install(FILES ${CMAKE_BINARY_DIR}/packaging/changelog.gz DESTINATION share/doc/quorvan-assistant COMPONENT deb)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright DESTINATION share/doc/quorvan-assistant COMPONENT deb EXCLUDE_FROM_ALL)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/changelog.gz DESTINATION share/doc/quorvan-assistant COMPONENT deb EXCLUDE_FROM_ALL)
 # The changelog Debian asks for, compressed as it wants it.
 file(WRITE ${CMAKE_BINARY_DIR}/packaging/changelog
      "quorvan-assistant (${QA_PACKAGE_VERSION}) unstable; urgency=medium\n\n"

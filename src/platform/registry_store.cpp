@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/files.h"
 #include "platform/registry_file.h"
@@ -48,7 +50,13 @@ class locked {
   locked() {
     const std::string file = plat_reg_file_path();
     const size_t slash = file.find_last_of("/\\");
-    if (slash != std::string::npos && slash > 0) plat_create_folder(file.substr(0, slash).c_str());
+    // The file's path is already the host's own: making its folder through
+    // the program's drive mapping would map a Windows host path a second
+    // time, below the sandbox root.
+    if (slash != std::string::npos && slash > 0) {
+      std::error_code ignored;
+      std::filesystem::create_directories(file.substr(0, slash), ignored);
+    }
     // Without a lock file (a read-only place) reading still works; writing
     // fails on its own.
     lock_ = reg_file_lock((file + ".lock").c_str());

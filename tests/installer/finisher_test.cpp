@@ -24,7 +24,9 @@ TEST_F(install_fixture, InstallsEveryFileButItselfAndMovesTheResourceFiles) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(read(data / rsc_name(i)), "resource " + std::to_string(i));
   EXPECT_EQ(read(desktop / plat_name_shortcut), std::string("content of ") + plat_name_shortcut);
   // The applications menu gets the entry where the system has such a folder.
-  if (*plat_folder_menu) EXPECT_EQ(read(menu / plat_name_shortcut), std::string("content of ") + plat_name_shortcut);
+  if (*plat_folder_menu) {
+    EXPECT_EQ(read(menu / plat_name_shortcut), std::string("content of ") + plat_name_shortcut);
+  }
   // The installation folder is left as it was.
   EXPECT_EQ(names(setup).size(), 9u);
 
