@@ -24,8 +24,14 @@ namespace fs = std::filesystem;
 class install_fixture : public ::testing::Test {
  protected:
   void SetUp() override {
+    // A root of its own for every set-up, also within one test: under Wine
+    // the shell's change notification starts a helper process in the
+    // finisher's current folder, which keeps that folder from being removed
+    // for a while.
+    static int set_ups = 0;
     root = fs::temp_directory_path() / ("qa-inst-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                        "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                                        "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
+                                        std::to_string(++set_ups));
     fs::remove_all(root);
     fs::create_directories(root / "c");
     plat_set_env("QUORVAN_ROOT", root.string().c_str());

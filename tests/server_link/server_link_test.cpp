@@ -7,6 +7,30 @@
 
 namespace {
 
+// The address a datagram sent from `from` arrives with at a socket of this
+// PC (0 when none arrives within two seconds).
+plat_ipv4 sender_address_seen(plat_udp* from) {
+  struct seen {
+    std::atomic<plat_ipv4> address{0};
+  } probe;
+  plat_udp* to = plat_udp_create();
+  if (!to || !plat_udp_bind(to, "127.0.0.1", 0)) {
+    plat_udp_close(to);
+    return 0;
+  }
+  plat_udp_start_receiver(
+      to, 64,
+      [](void* context, const uint8_t*, size_t, size_t, plat_ipv4 address, uint16_t) {
+        static_cast<seen*>(context)->address = address;
+      },
+      &probe);
+  const uint8_t byte = 1;
+  plat_udp_send(from, "127.0.0.1", plat_udp_local_port(to), &byte, 1);
+  for (int i = 0; i < 2000 && probe.address == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  plat_udp_close(to);
+  return probe.address;
+}
+
 class server_link_test : public ::testing::Test {
  protected:
   void SetUp() override { point_at(h, server.port()); }
@@ -264,6 +288,9 @@ TEST_F(server_link_test, RepliesThatDoNotFitAreIgnoredAndTheRequestRepeated) {
   plat_udp* stranger = plat_udp_create();
   ASSERT_TRUE(stranger && plat_udp_bind(stranger, "127.0.0.2", 0));
   const uint16_t assistant = server_link_local_port();
+  // Wine binds a second loopback address but its datagrams arrive as if
+  // sent from 127.0.0.1; the other-address row means nothing there.
+  const bool stranger_seen_as_such = sender_address_seen(stranger) == 0x7F000002u;
 
   using spoil = std::function<std::vector<byte_vector>(const seen_request&, const byte_vector&)>;
   struct row {
@@ -338,6 +365,10 @@ TEST_F(server_link_test, RepliesThatDoNotFitAreIgnoredAndTheRequestRepeated) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
+    if (std::string(r.what) == "a reply from another address" && !stranger_seen_as_such) {
+      std::printf("note: this system does not send from 127.0.0.2; the row \"%s\" is left out\n", r.what);
+      continue;
+    }
     bool spoiled = false;
     server.set_script([&](const seen_request& req, int times, const byte_vector& good) {
       // The second request of that kind gets the spoiled reply first, the

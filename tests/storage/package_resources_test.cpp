@@ -43,7 +43,7 @@ class package_resources_test : public store_test {
     write_bytes(package_ / "rsc/QA Alpha.rsc", resource("QA Alpha", 700, seed));
     write_bytes(package_ / "rsc/QA Beta.rsc", resource("QA Beta", 5000, seed + 1));
   }
-  int refresh() { return package_resources_refresh(package_.c_str()); }
+  int refresh() { return package_resources_refresh(package_.string().c_str()); }
   std::string stamp() const {
     std::ifstream in(data_ / package_stamp_name);
     std::string s;
