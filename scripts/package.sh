@@ -21,4 +21,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQA_TESTS=OFF "${ver
 cmake --build "$build" -j "$(nproc)" >/dev/null
 version=$(cat "$build/packaging/package-version")
 (cd "$build" && cpack -G DEB >/dev/null)
-echo "$build/packages/quorvan-assistant_${version}_amd64.deb"
+# The package is handed out beside the other build results, under build/.
+mkdir -p build/packages
+cp "$build/packages/quorvan-assistant_${version}_amd64.deb" build/packages/
+echo "build/packages/quorvan-assistant_${version}_amd64.deb"

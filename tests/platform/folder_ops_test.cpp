@@ -25,7 +25,7 @@ class folder_ops : public ::testing::Test {
                                         "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root);
     fs::create_directories(root / "c" / "Setup");
-    plat_set_env("QUORVAN_ROOT", root.c_str());
+    plat_set_env("QUORVAN_ROOT", root.string().c_str());
     saved_cwd = fs::current_path();
   }
   void TearDown() override {

@@ -22,7 +22,7 @@ class temp_root : public ::testing::Test {
                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root);
     fs::create_directories(root);
-    plat_set_env("QUORVAN_ROOT", root.c_str());
+    plat_set_env("QUORVAN_ROOT", root.string().c_str());
   }
   void TearDown() override {
     plat_set_env("QUORVAN_ROOT", nullptr);
@@ -152,7 +152,7 @@ bool others_can_lock(const fs::path& lock_file) {
 TEST_F(temp_root, InstanceLockOnARootThatDoesNotExistYet) {
   // A first start on a new machine: not even the root's folder is there.
   const fs::path fresh = root / "new" / "deeper";
-  plat_set_env("QUORVAN_ROOT", fresh.c_str());
+  plat_set_env("QUORVAN_ROOT", fresh.string().c_str());
   std::string problem;
   ASSERT_EQ(plat_instance_lock("QaLockTest", &problem), plat_lock_result::taken) << problem;
   const fs::path lock_file = fresh / "QaLockTest.lock";
@@ -176,7 +176,7 @@ TEST_F(temp_root, InstanceLockThatCannotBeMadeIsNotTaken) {
   for (const row& r : rows) {
     r.prepare(root);
     const fs::path lock_root = root / r.root_below;
-    plat_set_env("QUORVAN_ROOT", lock_root.c_str());
+    plat_set_env("QUORVAN_ROOT", lock_root.string().c_str());
     std::string problem;
     EXPECT_EQ(plat_instance_lock("QaLockTest", &problem), plat_lock_result::failed) << r.what;
     EXPECT_FALSE(problem.empty()) << r.what;

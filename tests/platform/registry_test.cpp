@@ -27,7 +27,7 @@ class registry : public ::testing::Test {
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root);
     fs::create_directories(root);
-    plat_set_env("QUORVAN_ROOT", root.c_str());
+    plat_set_env("QUORVAN_ROOT", root.string().c_str());
   }
   void TearDown() override {
     plat_set_env("QUORVAN_ROOT", nullptr);
