@@ -13,11 +13,12 @@ host=${QA_HOST_BUILD:-build}
 
 # The suites that run under Wine. The rest drive Linux-only parts (the SDL
 # window, hidraw, the .so test double of the serial bridge, X11 dialogs),
-# or make their inputs with Linux tools (sox, ImageMagick: media, managers)
-# or read exit statuses the POSIX way (app), or pass std::filesystem paths
-# as 8-bit texts (platform; the Win32 backend is exercised by every suite
-# here, the window test and the setup's run).
-suites=(base storage display layout pages projects server_link light_effects main_page
+# or make their inputs with Linux tools (sox, ImageMagick: media, managers),
+# or test the Linux backend itself (platform: the XDG folder table, flock;
+# the Win32 backend is exercised by every suite here, the window test and
+# the setup's run). The app suite's tests that start the program through a
+# POSIX shell are left out of its Windows build.
+suites=(base app storage display layout pages projects server_link light_effects main_page
         project_pages)
 # The installer's suite needs the Win32 dialogs.
 [ -f src/platform/win32/dialog_win32.cpp ] && suites+=(installer)

@@ -110,6 +110,8 @@ TEST(Startup, RevisionFileIsWrittenOnlyWhenMissingOrDifferent) {
   EXPECT_STREQ(data, "4.01");
 }
 
+// Tests that start the real program through a POSIX shell stay on Linux.
+#ifndef _WIN32
 TEST(SecondInstance, RefusedWithoutTouchingTheStore) {
   harness h;
   h.close();  // the first run saves its store
@@ -135,6 +137,8 @@ TEST(SecondInstance, RefusedWithoutTouchingTheStore) {
   EXPECT_TRUE(fs::exists(waiting));
   EXPECT_EQ(fs::last_write_time(store), saved_time);
 }
+
+#endif
 
 namespace {
 // Two recording pages: a press on the first switches to the second.
@@ -229,6 +233,8 @@ TEST(Refresh, DrawnFrameIsPresentedAtMostEveryHundredMs) {
   EXPECT_FALSE(frame_dirty);
 }
 
+// Tests that start the real program through a POSIX shell stay on Linux.
+#ifndef _WIN32
 // The real program, run as a user would. The tests below start it on roots of
 // their own and read what it said on standard error.
 namespace {
@@ -387,6 +393,8 @@ TEST(Startup, LeftoversOfAKilledSaveAreRemovedOnceTheLockIsHeld) {
   for (const auto& n : leftovers) EXPECT_FALSE(fs::exists(data / n)) << n;
   for (const auto& n : kept) EXPECT_TRUE(fs::exists(data / n)) << n;
 }
+
+#endif
 
 namespace {
 std::vector<std::string> trace;
