@@ -74,7 +74,7 @@ for s in "${suites[@]}"; do
   if ! echo "$line" | grep -q ' rc=0 '; then
     status=1
     echo "--- test_$s under Wine:"
-    grep -a -E '\[  FAILED  \]|Failure' -A3 "$logs/$s.log" | head -60 || tail -40 "$logs/$s.log"
+    grep -a -E '\[  FAILED  \]|Failure|did not come up' -A12 "$logs/$s.log" | head -150 || tail -40 "$logs/$s.log"
   fi
 done
 echo "-- suites: $total_passed tests passed, $total_failed failed"

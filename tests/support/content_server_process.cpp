@@ -1,6 +1,7 @@
 #include "support/content_server_process.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -44,6 +45,15 @@ content_server_process::~content_server_process() {
 }
 
 bool content_server_process::start(const std::vector<std::string>& options) {
+  if (start_once(options)) return true;
+  // Under Wine on a busy machine a start has been seen to fail once with
+  // nothing said; a second try tells such a hiccup from a real fault, and
+  // the first one is still reported.
+  std::fprintf(stderr, "content server did not come up (it said: \"%s\"); trying once more\n", log().c_str());
+  return start_once(options);
+}
+
+bool content_server_process::start_once(const std::vector<std::string>& options) {
   stop();
   std::error_code ec;
   if (!folder_.empty()) fs::remove_all(folder_, ec);

@@ -31,6 +31,7 @@ class content_server_process {
   std::string log() const;
 
  private:
+  bool start_once(const std::vector<std::string>& options);
   std::string folder_;
   int32_t id_ = 0;
   uint16_t port_ = 0;
