@@ -176,6 +176,9 @@ struct tally {
 
 // One round: a list, everything on it selected, the simulator fetching it.
 void one_round(world& w, int round, tally& t) {
+  // The harness keeps every text drawn for the tests to read; here nothing
+  // reads them, and over an hour they would be most of the growth measured.
+  w.h->clear_texts();
   const bool from_server = round % 3 != 2;
   if (from_server) {
     // One to three catalogue files change before the round.
