@@ -8,12 +8,18 @@
 # from /proc: CPU time of all its threads (schedstat, in nanoseconds) over
 # 20 s after start-up and before the end (so loading and saving the 128 MiB
 # store are not counted), and the peak resident memory of the whole run
-# (VmHWM, read until the process ends). Headless and windowed runs take
-# turns, ROUNDS times (default 3), so a busy machine weighs on both alike.
-# Usage: bench/window_cost.sh [BUILD_DIR] [ROUNDS]
+# (VmHWM, read until the process ends). The two runs take turns, ROUNDS
+# times (default 3), so a busy machine weighs on both alike.
+# The runs compared are headless and window by default; scaleN is the
+# window enlarged N times (bench/window_scale_cost.sh compares scale1 and
+# scale2 on a large screen). SCREEN is the virtual display's size.
+# Usage: bench/window_cost.sh [BUILD_DIR] [ROUNDS] [RUN_A RUN_B] [SCREEN]
 set -euo pipefail
 build=${1:-build}
 rounds=${2:-3}
+run_a=${3:-headless}
+run_b=${4:-window}
+screen=${5:-1024x768}
 app="$build/quorvan-assistant"
 [ -x "$app" ] || { echo "no $app: build first (bash scripts/build.sh $build)" >&2; exit 2; }
 command -v Xvfb >/dev/null || { echo "Xvfb is missing (apt-get install xvfb)" >&2; exit 2; }
@@ -34,7 +40,7 @@ cp "$build"/resources/rsc/*.rsc "$data/" 2>/dev/null || true
 
 # A virtual display; Xvfb picks a free number itself and writes it to fd 3.
 dfile="$root/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$dfile" >"$xlog" 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp -noreset 3>"$dfile" >"$xlog" 2>&1 &
 x_pid=$!
 display=""
 for _ in $(seq 300); do
@@ -52,11 +58,11 @@ hwm_kib() { awk '/^VmHWM:/ { print $2 }' "/proc/$1/status" 2>/dev/null || true; 
 # measure MODE: prints "cpu_percent peak_mib".
 measure() {
   local mode=$1
-  if [ "$mode" = headless ]; then
-    "$app" --headless --root "$root" --ticks 3000 2>/dev/null &
-  else
-    DISPLAY=$display "$app" --root "$root" --ticks 3000 2>/dev/null &
-  fi
+  case "$mode" in
+    headless) "$app" --headless --root "$root" --ticks 3000 2>/dev/null & ;;
+    scale*) DISPLAY=$display "$app" --root "$root" --scale "${mode#scale}" --ticks 3000 2>/dev/null & ;;
+    *) DISPLAY=$display "$app" --root "$root" --ticks 3000 2>/dev/null & ;;
+  esac
   app_pid=$!
   local peak=0 c0 c1 t0 t1 h
   sleep 5
@@ -78,19 +84,17 @@ measure() {
 printf "%-9s %5s  %14s  %12s\n" run round "idle CPU" "peak memory"
 results=""
 for r in $(seq "$rounds"); do
-  for mode in headless window; do
+  for mode in "$run_a" "$run_b"; do
     read -r cpu mib < <(measure "$mode")
     printf "%-9s %5d  %8s %% core  %8s MiB\n" "$mode" "$r" "$cpu" "$mib"
     results+="$mode $cpu $mib"$'\n'
   done
 done
-printf "%s" "$results" | awk '
+printf "%s" "$results" | awk -v a="$run_a" -v b="$run_b" '
   { cpu[$1] += $2; n[$1]++; if ($3 > mib[$1]) mib[$1] = $3 }
   END {
-    printf "mean idle CPU: headless %.2f %%, window %.2f %% of one core (window / headless %.2f)\n",
-           cpu["headless"] / n["headless"], cpu["window"] / n["window"],
-           (cpu["window"] / n["window"]) / (cpu["headless"] / n["headless"]);
-    printf "peak memory:   headless %.1f MiB, window %.1f MiB (window / headless %.2f)\n",
-           mib["headless"], mib["window"], mib["window"] / mib["headless"];
+    printf "mean idle CPU: %s %.2f %%, %s %.2f %% of one core (%s / %s %.2f)\n",
+           a, cpu[a] / n[a], b, cpu[b] / n[b], b, a, (cpu[b] / n[b]) / (cpu[a] / n[a]);
+    printf "peak memory:   %s %.1f MiB, %s %.1f MiB (%s / %s %.2f, %s - %s %+.1f MiB)\n",
+           a, mib[a], b, mib[b], b, a, mib[b] / mib[a], b, a, mib[b] - mib[a];
   }'
-
