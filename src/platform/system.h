@@ -1,5 +1,6 @@
 // Process-level services: the named single-instance lock, time and sleeping.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -16,6 +17,12 @@ void plat_sleep_ms(uint32_t ms);
 uint64_t plat_now_ms();
 // CPU time used by this process so far, in microseconds.
 uint64_t plat_cpu_time_us();
+
+// Memory for a large buffer that lives as long as the program (the store's
+// image), or nullptr. Where the system allows, it is backed by large pages:
+// a process that maps fewer pages costs less each time it wakes, which is
+// what an idle program does a hundred times a second. Freed with std::free.
+void* plat_alloc_large(size_t size);
 
 // Sets (or with nullptr removes) an environment variable of this process.
 void plat_set_env(const char* name, const char* value);

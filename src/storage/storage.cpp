@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "platform/system.h"
 #include "platform/window.h"
 #include "storage/fs.h"
 
@@ -58,7 +59,7 @@ void build_erased_block() {
 void ensure_image() {
   build_erased_block();
   if (!storage_image) {
-    storage_image = static_cast<uint8_t*>(std::malloc(storage_size));
+    storage_image = static_cast<uint8_t*>(plat_alloc_large(storage_size));
     if (!storage_image) std::abort();
     storage_erase_all();
   }

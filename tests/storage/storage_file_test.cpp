@@ -1,6 +1,7 @@
 // The image's scrambling and its file on disk: a start without a file, the
 // round trip through the file, the legacy take-over, a save that fails; and
 // the import of resource files from the data folder.
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 
@@ -40,6 +41,41 @@ TEST_F(storage_file_test, ProgrammingAndsAndBytesAreStoredScrambled) {
   EXPECT_EQ(out[0], 0xFF);
   EXPECT_EQ(out[2], 3);
 }
+
+#ifdef __linux__
+// Kilobytes of transparent huge pages mapped in [begin, end) of this process.
+uint64_t huge_kib_in(uintptr_t begin, uintptr_t end) {
+  std::ifstream smaps("/proc/self/smaps");
+  std::string line;
+  bool inside = false;
+  uint64_t kib = 0;
+  while (std::getline(smaps, line)) {
+    unsigned long lo = 0, hi = 0;
+    if (std::sscanf(line.c_str(), "%lx-%lx ", &lo, &hi) == 2 && line.find(':') > line.find(' ')) {
+      inside = lo < end && hi > begin;
+    } else if (inside && line.rfind("AnonHugePages:", 0) == 0) {
+      kib += std::strtoull(line.c_str() + 14, nullptr, 10);
+    }
+  }
+  return kib;
+}
+
+// An idle program wakes a hundred times a second, and on a virtual machine
+// each wake costs more the more small pages the process maps: the 128 MiB
+// image is mapped with large pages where the kernel offers them.
+TEST_F(storage_file_test, TheImageIsMappedWithLargePagesWhereTheKernelOffersThem) {
+  const auto image = reinterpret_cast<uintptr_t>(storage_image);
+  EXPECT_EQ(image % (uintptr_t(2) << 20), 0u) << "the image must start on a large page";
+  std::ifstream thp("/sys/kernel/mm/transparent_hugepage/enabled");
+  std::string modes;
+  std::getline(thp, modes);
+  if (modes.empty() || modes.find("[never]") != std::string::npos)
+    GTEST_SKIP() << "this kernel maps no transparent huge pages";
+  // Not every 2 MiB need be a large page (memory may be fragmented), but
+  // most of the image is.
+  EXPECT_GT(huge_kib_in(image, image + storage_size), uint64_t(storage_size / 1024 / 2));
+}
+#endif
 
 TEST_F(storage_file_test, MissingFileGivesAnEmptyStoreSavedUnderTheCurrentName) {
   storage_reset();

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,6 +72,19 @@ void plat_instance_unlock() {
 }
 
 void plat_sleep_ms(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+void* plat_alloc_large(size_t size) {
+  // Aligned to the 2 MiB of an x86-64 large page, so the kernel can map the
+  // whole buffer with them; the advice is only a wish (a kernel with
+  // transparent huge pages off keeps small ones).
+  constexpr size_t large_page = size_t(2) << 20;
+  const size_t rounded = (size + large_page - 1) / large_page * large_page;
+  void* p = std::aligned_alloc(large_page, rounded ? rounded : large_page);
+#ifdef MADV_HUGEPAGE
+  if (p) ::madvise(p, rounded, MADV_HUGEPAGE);
+#endif
+  return p;
+}
 
 uint64_t plat_now_ms() {
   return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -74,6 +74,9 @@ uint64_t plat_now_ms() {
          uint64_t(now.QuadPart % frequency.QuadPart) * 1000u / uint64_t(frequency.QuadPart);
 }
 
+// Large pages need a privilege ordinary users lack: plain memory.
+void* plat_alloc_large(size_t size) { return std::malloc(size ? size : 1); }
+
 uint64_t plat_cpu_time_us() {
   FILETIME created, ended, kernel, user;
   if (!::GetProcessTimes(::GetCurrentProcess(), &created, &ended, &kernel, &user)) return 0;
