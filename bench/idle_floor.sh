@@ -13,7 +13,9 @@
 #             search must not grow with them)
 #   window    the real SDL window on a virtual X display (Xvfb)
 #   wine      the Windows build under Wine on the same display, when there
-#             is one (see QA_WINE_APP below); otherwise said so
+#             is one (see QA_WINE_APP below), against the bare loop built
+#             for Windows, also under Wine; otherwise said so. No goal: the
+#             figures carry Wine's own costs, printed for comparison
 #
 # Goals: headless at most 1.5 x the loop; crowd at most 0.05 percentage
 # points above headless; window at most 2 x the loop.
@@ -122,7 +124,8 @@ make_root new "$app"
 [ -n "$compare" ] && make_root old "$compare"
 
 # CPU time of all of a process's threads so far, in nanoseconds.
-cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%.0f\n", s }'; }
+# A process that has ended counts as 0 (wine starts short-lived helpers).
+cpu_ns() { { cat /proc/"$1"/task/*/schedstat 2>/dev/null || true; } | awk '{ s += $1 } END { printf "%.0f\n", s }'; }
 
 display=""
 start_display() {
@@ -178,42 +181,82 @@ run_set() {
   echo "$line" >"$work/line"
 }
 
-# The Windows build under Wine: the CPU of its processes (the program and
-# the wine server that serves it, all in a wine prefix of this run) beside
-# the loop.
-run_wine() {
-  local warm=15 ticks=$(( (15 + seconds + 4) * 100 ))
-  export WINEPREFIX=$work/wineprefix WINEDEBUG=-all
-  [ -d "$WINEPREFIX" ] || DISPLAY=$display wineboot -i >/dev/null 2>&1 || true
-  mkdir -p "$work/wine/c/ProgramData/Tessaly Workshop/Quorvan Assistant"
-  cp "$build"/resources/rsc/*.rsc "$work/wine/c/ProgramData/Tessaly Workshop/Quorvan Assistant/"
-  "$work/bare_loop" "$ticks" &
-  local bare=$!
-  started+=("$bare")
-  DISPLAY=$display wine "$wine_app" --root "$work/wine" --server "127.0.0.1:$server_port" \
-    --server-local-port 0 --sim-ports 0:9 --sim-host 127.0.0.1 --ticks "$ticks" >/dev/null 2>&1 &
-  local launcher=$!
-  started+=("$launcher")
-  sleep "$warm"
-  # Every process of this run's prefix.
-  local -a ids=()
+# The Windows build under Wine, against the same bare loop built for Windows
+# (Sleep to each 10 ms deadline) under Wine: each in a wine prefix of its
+# own, so each figure holds its own wine server and the helper processes
+# Wine starts for it (Wine's device host, for one, is started by any program
+# that looks for HID devices and wakes on its own). A program's own process
+# and the rest of its prefix are also told apart on a line of their own.
+wine_loop=""
+build_wine_loop() {
+  [ -n "$wine_loop" ] && return 0
+  command -v x86_64-w64-mingw32-gcc >/dev/null || return 1
+  cat >"$work/bare_loop_win.c" <<'EOC'
+#include <windows.h>
+#include <stdlib.h>
+int main(int argc, char** argv) {
+  long ticks = argc > 1 ? atol(argv[1]) : 3000;
+  timeBeginPeriod(1);
+  ULONGLONG next = GetTickCount64();
+  for (long i = 0; i < ticks; ++i) {
+    next += 10;
+    ULONGLONG now = GetTickCount64();
+    if (now < next) Sleep((DWORD)(next - now));
+  }
+  return 0;
+}
+EOC
+  x86_64-w64-mingw32-gcc -O2 -o "$work/bare_loop.exe" "$work/bare_loop_win.c" -lwinmm || return 1
+  wine_loop=$work/bare_loop.exe
+}
+# Process ids whose environment names the wine prefix $1.
+prefix_ids() {
   local d
   for d in /proc/[0-9]*; do
-    tr '\0' '\n' <"$d/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && ids+=("${d#/proc/}")
+    tr '\0' '\n' <"$d/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$1" && echo "${d#/proc/}"
   done
-  local b0 b1 w0=0 w1=0 id t0 t1
-  b0=$(cpu_ns "$bare")
-  for id in "${ids[@]}"; do w0=$((w0 + $(cpu_ns "$id"))); done
+}
+run_wine() {
+  local warm=15 ticks=$(( (15 + seconds + 4) * 100 ))
+  local loop_prefix=$work/wineprefix-loop app_prefix=$work/wineprefix
+  export WINEDEBUG=-all
+  local p
+  for p in "$loop_prefix" "$app_prefix"; do
+    [ -d "$p" ] || WINEPREFIX=$p DISPLAY=$display wineboot -i >/dev/null 2>&1 || true
+  done
+  mkdir -p "$work/wine/c/ProgramData/Tessaly Workshop/Quorvan Assistant"
+  cp "$build"/resources/rsc/*.rsc "$work/wine/c/ProgramData/Tessaly Workshop/Quorvan Assistant/"
+  WINEPREFIX=$loop_prefix DISPLAY=$display wine "$wine_loop" "$ticks" >/dev/null 2>&1 &
+  started+=($!)
+  WINEPREFIX=$app_prefix DISPLAY=$display wine "$wine_app" --root "$work/wine" --server "127.0.0.1:$server_port" \
+    --server-local-port 0 --sim-ports 0:9 --sim-host 127.0.0.1 --ticks "$ticks" >/dev/null 2>&1 &
+  started+=($!)
+  sleep "$warm"
+  local -a loop_ids app_ids
+  mapfile -t loop_ids < <(prefix_ids "$loop_prefix")
+  mapfile -t app_ids < <(prefix_ids "$app_prefix")
+  # The assistant's own process, by its executable's name.
+  local own="" id
+  for id in "${app_ids[@]}"; do
+    tr '\0' '\n' <"/proc/$id/cmdline" 2>/dev/null | head -n1 | grep -q "Quorvan Assistant.exe" && own=$id
+  done
+  local l0=0 l1=0 a0=0 a1=0 o0=0 o1=0 t0 t1
+  for id in "${loop_ids[@]}"; do l0=$((l0 + $(cpu_ns "$id"))); done
+  for id in "${app_ids[@]}"; do a0=$((a0 + $(cpu_ns "$id"))); done
+  [ -n "$own" ] && o0=$(cpu_ns "$own")
   t0=$(date +%s.%N)
   sleep "$seconds"
-  b1=$(cpu_ns "$bare")
-  for id in "${ids[@]}"; do w1=$((w1 + $(cpu_ns "$id"))); done
+  for id in "${loop_ids[@]}"; do l1=$((l1 + $(cpu_ns "$id"))); done
+  for id in "${app_ids[@]}"; do a1=$((a1 + $(cpu_ns "$id"))); done
+  [ -n "$own" ] && o1=$(cpu_ns "$own")
   t1=$(date +%s.%N)
-  wait "$bare" 2>/dev/null || true
-  wait "$launcher" 2>/dev/null || true
-  awk -v b0="$b0" -v b1="$b1" -v w0="$w0" -v w1="$w1" -v t0="$t0" -v t1="$t1" \
-    'BEGIN { printf "wine %.3f %.3f\n", 100 * (b1 - b0) / 1e9 / (t1 - t0), 100 * (w1 - w0) / 1e9 / (t1 - t0) }' \
-    >"$work/line"
+  for p in "$loop_prefix" "$app_prefix"; do WINEPREFIX=$p wineserver -k 2>/dev/null || true; done
+  awk -v l0="$l0" -v l1="$l1" -v a0="$a0" -v a1="$a1" -v o0="$o0" -v o1="$o1" -v t0="$t0" -v t1="$t1" \
+    'BEGIN { t = t1 - t0
+             printf "  (wine: the assistant'"'"'s own process %.3f %%, the rest of its prefix %.3f %%)\n",
+                    100 * (o1 - o0) / 1e9 / t, 100 * ((a1 - a0) - (o1 - o0)) / 1e9 / t > "/dev/stderr"
+             printf "wine %.3f %.3f\n", 100 * (l1 - l0) / 1e9 / t, 100 * (a1 - a0) / 1e9 / t }' \
+    >"$work/line" 2>"$work/wine_detail"
 }
 
 start_crowd() {
@@ -245,6 +288,7 @@ for r in $(seq "$rounds"); do
           continue
         fi
         start_display || continue
+        build_wine_loop || { [ "$r" = 1 ] && echo "wine: not measured (the bare loop for Windows needs x86_64-w64-mingw32-gcc)"; continue; }
         run_wine ;;
       *) echo "unknown setting $setting" >&2; exit 2 ;;
     esac
@@ -253,6 +297,7 @@ for r in $(seq "$rounds"); do
       printf "round %s %-8s loop %6.3f %%  assistant %6.3f %% (%.2f x)", $2, $3, $4, $5, $5 / $4;
       if (NF >= 6) printf "  old %6.3f %% (%.2f x)", $6, $6 / $4;
       printf "\n" }'
+    [ "$setting" = wine ] && cat "$work/wine_detail"
     echo "$line" >>"$results"
   done
 done
