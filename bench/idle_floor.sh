@@ -10,7 +10,10 @@
 #             content server answers its connection test, so the page stays;
 #             no controller)
 #   crowd     the same with 400 more idle processes on the PC (the simulator
-#             search must not grow with them)
+#             search must not grow with them); in a process namespace, two
+#             twins of the program run beside it, each in a namespace of its
+#             own, one among the 400 and one alone: their difference is the
+#             crowd's cost
 #   window    the real SDL window on a virtual X display (Xvfb)
 #   wine      the Windows build under Wine on the same display, when there
 #             is one (see QA_WINE_APP below), against the bare loop built
@@ -18,7 +21,8 @@
 #             figures carry Wine's own costs, printed for comparison
 #
 # Goals: headless at most 1.5 x the loop; crowd at most 0.05 percentage
-# points above headless; window at most 2 x the loop.
+# points from the twin alone to the twin among the crowd (or from headless
+# to crowd, measured one after the other, without a namespace); window at most 2 x the loop.
 #
 # --compare OTHER runs a second assistant program (an older build, say)
 # beside the first in every setting, on a root of its own, so before and
@@ -121,6 +125,7 @@ make_root() {
   "$program" --headless $(options "$root") --ticks 10 >/dev/null 2>&1
 }
 make_root new "$app"
+if [[ ",$settings_list," == *,crowd,* ]]; then make_root quiet "$app"; make_root crowded "$app"; fi
 [ -n "$compare" ] && make_root old "$compare"
 
 # CPU time of all of a process's threads so far, in nanoseconds.
@@ -163,6 +168,28 @@ run_set() {
     esac
     ids+=($!)
   done
+  # With the crowd, two twins of the new program run at the same time, each
+  # in a process namespace of its own where it sees nothing of this script:
+  # one among 400 idle processes, the other alone. The difference between
+  # the two is the crowd's cost, free of the drift between measurements
+  # taken one after the other and of the processes this script starts.
+  local quiet="" crowded=""
+  if [ "$setting" = crowd ] && [ -n "${QA_IDLE_FLOOR_INNER:-}" ]; then
+    local holder
+    # shellcheck disable=SC2046
+    unshare -pf --mount-proc "$app" --headless $(options "$work/quiet") --ticks "$ticks" >/dev/null 2>&1 &
+    holder=$!
+    started+=("$holder")
+    for _ in $(seq 50); do quiet=$(pgrep -P "$holder" | head -n1 || true); [ -n "$quiet" ] && break; sleep 0.1; done
+    # shellcheck disable=SC2016,SC2046
+    unshare -pf --mount-proc bash -c 'for i in $(seq 400); do sleep 100000 & done; exec "$0" "$@"' \
+      "$app" --headless $(options "$work/crowded") --ticks "$ticks" >/dev/null 2>&1 &
+    holder=$!
+    started+=("$holder")
+    for _ in $(seq 50); do crowded=$(pgrep -P "$holder" | head -n1 || true); [ -n "$crowded" ] && break; sleep 0.1; done
+    [ -n "$quiet" ] && [ -n "$crowded" ] || quiet="" crowded=""
+  fi
+  [ -n "$quiet" ] && ids+=("$quiet" "$crowded")
   started+=("${ids[@]}")
   sleep "$warm"
   local -a c0=() c1=()
@@ -175,10 +202,20 @@ run_set() {
   for id in "${ids[@]}"; do wait "$id" 2>/dev/null || true; done
   local line=$setting i
   for i in "${!ids[@]}"; do
+    [ -n "$quiet" ] && { [ "${ids[$i]}" = "$quiet" ] || [ "${ids[$i]}" = "$crowded" ]; } && continue
     line+=" $(awk -v a="${c0[$i]:-0}" -v b="${c1[$i]:-0}" -v t0="$t0" -v t1="$t1" \
       'BEGIN { printf "%.3f", 100 * (b - a) / 1e9 / (t1 - t0) }')"
   done
   echo "$line" >"$work/line"
+  : >"$work/quiet_line"
+  # "ALONE AMONG_THE_CROWD" of the twins.
+  local q=""
+  for i in "${!ids[@]}"; do
+    [ -n "$quiet" ] && { [ "${ids[$i]}" = "$quiet" ] || [ "${ids[$i]}" = "$crowded" ]; } || continue
+    q+=" $(awk -v a="${c0[$i]:-0}" -v b="${c1[$i]:-0}" -v t0="$t0" -v t1="$t1" \
+      'BEGIN { printf "%.3f", 100 * (b - a) / 1e9 / (t1 - t0) }')"
+  done
+  if [ -n "$q" ]; then echo "$q" >"$work/quiet_line"; fi
 }
 
 # The Windows build under Wine, against the same bare loop built for Windows
@@ -298,12 +335,19 @@ for r in $(seq "$rounds"); do
       if (NF >= 6) printf "  old %6.3f %% (%.2f x)", $6, $6 / $4;
       printf "\n" }'
     [ "$setting" = wine ] && cat "$work/wine_detail"
+    if [ "$setting" = crowd ] && [ -s "$work/quiet_line" ]; then
+      # The crowd's cost: the new program with the crowd less its twin beside it without.
+      awk '{ printf "  (twins in namespaces of their own: alone %.3f %%, among the 400 %.3f %%; the crowd costs %+.3f points)\n", $1, $2, $2 - $1 }' "$work/quiet_line"
+      awk '{ print $2 - $1 }' "$work/quiet_line" >>"$work/crowd_cost"
+    fi
     echo "$line" >>"$results"
   done
 done
 
 # Medians per setting and column, the loop's spread, and the goals.
-awk -v compare="${compare:+1}" '
+crowd_cost=""
+[ -s "$work/crowd_cost" ] && crowd_cost=$(sort -g "$work/crowd_cost" | awk '{ a[NR] = $1 } END { print NR % 2 ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2 }')
+awk -v compare="${compare:+1}" -v crowd_cost="$crowd_cost" '
   function median(a, n,   i, j, t) {
     for (i = 2; i <= n; i++) for (j = i; j > 1 && a[j - 1] > a[j]; j--) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
     return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
@@ -327,7 +371,9 @@ awk -v compare="${compare:+1}" '
     }
     print "goals:"
     if ("headless" in mb_) printf "  headless at most 1.5 x the loop:        %.2f x %s\n", mn_["headless"] / mb_["headless"], (mn_["headless"] / mb_["headless"] <= 1.5 ? "met" : "NOT met")
-    if (("crowd" in mb_) && ("headless" in mb_)) {
+    if (crowd_cost != "") {
+      printf "  400 more processes at most +0.05 points: %+.3f points %s (the twin among them against the twin alone)\n", crowd_cost, (crowd_cost <= 0.05 ? "met" : "NOT met")
+    } else if (("crowd" in mb_) && ("headless" in mb_)) {
       d = mn_["crowd"] - mn_["headless"]
       printf "  400 more processes at most +0.05 points: %+.3f points %s", d, (d <= 0.05 ? "met" : "NOT met")
       if (compare) printf "  (old: %+.3f)", mo_["crowd"] - mo_["headless"]

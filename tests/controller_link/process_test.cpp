@@ -157,6 +157,36 @@ TEST(process_search, a_shell_that_executes_the_program_is_found_at_the_next_sear
   EXPECT_FALSE(system.is(id, program.name.c_str()));
 }
 
+// A process known for long by another program, that only then becomes the
+// one searched for, is caught when the whole list is read again: here after
+// a pause of the search (the same read runs every minute).
+TEST(process_search, a_process_that_becomes_the_program_late_is_found_by_the_next_complete_read) {
+  named_program program("late");
+  const auto& system = plat_process_system_backend;
+  const fs::path go = program.dir / "go";
+  const std::string script = "while [ ! -e '" + go.string() + "' ]; do sleep 0.05; done; exec '" +
+                             program.path.string() + "' --stay 30";
+  const char* argv[] = {"/bin/sh", "-c", script.c_str(), nullptr};
+  const int32_t id = plat_process_start(argv, (program.dir / "out.txt").c_str());
+  ASSERT_NE(id, 0);
+  child_guard guard{id};
+  EXPECT_EQ(system.find(program.name.c_str()), 0);
+  // Past its young seconds, a search (after a pause: a complete read) sees
+  // it as the old shell it is, and leaves it alone from then on.
+  plat_sleep_ms(5300);
+  EXPECT_EQ(system.find(program.name.c_str()), 0);
+  // After another pause it becomes the program; the search then reads the
+  // whole list again.
+  plat_sleep_ms(5300);
+  std::ofstream(go.string()) << "go";
+  bool became = false;
+  for (int i = 0; i < 1000 && !(became = runs(id, program.name)); ++i) plat_sleep_ms(5);
+  ASSERT_TRUE(became) << "the shell did not execute the program";
+  EXPECT_EQ(system.find(program.name.c_str()), id);
+  guard.kill();
+  EXPECT_EQ(system.find(program.name.c_str()), 0);
+}
+
 TEST(process_search, the_watch_follows_the_process_it_was_asked_about) {
   named_program a("watch_a");
   named_program b("watch_b");

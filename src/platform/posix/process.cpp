@@ -217,30 +217,38 @@ void examine(int32_t id, bool maybe_thread, uint64_t now_boot) {
   if (started != 0 && now_boot < started + young_ms) memory.young.push_back(id);
 }
 
-// Reads the list of processes; with `all`, every process is read as new,
-// otherwise only those not known yet or with an id in `fresh` (made since
-// the last search). Processes no longer listed are forgotten.
+// Looks again at a process read before: only its program, which it may
+// have replaced since (a process made since then has an id handed out since
+// then, and is read as new by the search of that range).
+void reexamine(int32_t id) {
+  forget(memory.matching, id);
+  if (name_matches(id, memory.name)) memory.matching.push_back(id);
+}
+
+// Reads the list of processes; with `all`, every process is read again
+// (those known only for their program), otherwise only those not known yet
+// or with an id in `fresh` (made since the last search). Processes no
+// longer listed are forgotten.
 void read_list(bool all, bool (*fresh)(int32_t), uint64_t now_boot) {
   DIR* dir = ::opendir("/proc");
   if (!dir) return;
   std::unordered_set<int32_t> listed;
   listed.reserve(memory.known.size() + 64);
-  if (all) {
-    memory.known.clear();
-    memory.young.clear();
-    memory.matching.clear();
-  }
+  if (all) memory.matching.clear();
   while (dirent* e = ::readdir(dir)) {
     char* end = nullptr;
     const long value = std::strtol(e->d_name, &end, 10);
     if (!end || *end || value <= 0) continue;  // not a process folder
     const int32_t id = int32_t(value);
     listed.insert(id);
-    if (all || !memory.known.count(id) || fresh(id)) {
+    const bool known = memory.known.count(id) != 0;
+    if (!known || (fresh && fresh(id))) {
       examine(id, false, now_boot);
       // Listed, it runs: one whose program cannot be read (a kernel thread)
       // is known as well and not read again.
       memory.known.insert(id);
+    } else if (all) {
+      reexamine(id);
     }
   }
   ::closedir(dir);
@@ -273,8 +281,18 @@ int32_t remembered_find(const char* name) {
   const int32_t newest = newest_id();
   const bool same_name = memory.valid && std::strncmp(memory.name, name, plat_process_name_compare) == 0;
   if (!same_name || newest == 0 || now - memory.listed_at >= refresh_ms || now - memory.searched_at >= pause_ms) {
+    if (!same_name || newest == 0) {
+      // Another program asked for, or no newest id to tell new processes
+      // by: everything is read as new.
+      memory.known.clear();
+      memory.young.clear();
+    }
     std::snprintf(memory.name, sizeof memory.name, "%s", name);
-    read_list(true, nullptr, now_boot);
+    // Ids handed out since the last search may belong to other processes
+    // now than the ones known by them: those are read as new.
+    range_from = memory.newest;
+    range_to = newest;
+    read_list(true, memory.known.empty() ? nullptr : in_range, now_boot);
     memory.listed_at = now;
   } else if (newest != memory.newest) {
     range_from = memory.newest;
