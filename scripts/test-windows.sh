@@ -81,6 +81,13 @@ echo "-- suites: $total_passed tests passed, $total_failed failed"
 
 echo "== the window under Wine on a virtual display"
 mkdir -p "$out/screenshots"
+# Wine's desktop takes its display from the process that starts it. The
+# suites above ran without one, and a desktop one of them started may still
+# be there, without a display: every window would then fail to be made
+# (CreateWindow fails with error 0). A fresh Wine server starts the desktop
+# anew for the window test, on its virtual display.
+wineserver -k 2>/dev/null || true
+wineserver -w 2>/dev/null || true
 if bash tests/windows/window_wine_test.sh "$out/Quorvan Assistant.exe" "$host/tools/content_server/content_server" \
      "$host/catalogue" "$out/resources/rsc" "$out/screenshots/window_wine.png"; then
   echo "   screen grab: $out/screenshots/window_wine.png"
