@@ -77,3 +77,7 @@ std::string plat_current_folder();
 // be read (then plat_last_error tells why). Below QUORVAN_ROOT a folder
 // outside the sandboxed drive cannot be read.
 size_t plat_get_current_folder(char* buffer, size_t size);
+// Each system's reading of the current folder behind the two above, into
+// `win` as a Windows-style path; with `inside_root`, a folder outside the
+// drive below QUORVAN_ROOT fails. False with plat_last_error set on failure.
+bool plat_current_folder_read(std::string& win, bool inside_root);

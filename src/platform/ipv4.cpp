@@ -1,4 +1,5 @@
-// Dotted IPv4 addresses, read and written the same way on every system.
+// Dotted IPv4 addresses, read and written the same way on every system,
+// and sending to one given in that form.
 #include <cstdio>
 
 #include "platform/udp.h"
@@ -32,4 +33,10 @@ void plat_ipv4_format(plat_ipv4 address, char* text, size_t size) {
   if (!text || size == 0) return;
   std::snprintf(text, size, "%u.%u.%u.%u", (address >> 24) & 255u, (address >> 16) & 255u, (address >> 8) & 255u,
                 address & 255u);
+}
+
+bool plat_udp_send(plat_udp* s, const char* address, uint16_t port, const void* data, size_t length) {
+  plat_ipv4 a = 0;
+  if (!address || !plat_ipv4_parse(address, a)) return false;
+  return plat_udp_send_to(s, a, port, data, length);
 }

@@ -90,11 +90,27 @@ struct named_program {
     const char* argv[] = {p.c_str(), "--stay", "30", nullptr};
     return plat_process_start(argv, (dir / "out.txt").c_str());
   }
+  // A shell that waits for the word (become()), then becomes the program.
+  int32_t start_shell() const {
+    const std::string script = "while [ ! -e '" + (dir / "go").string() + "' ]; do sleep 0.01; done; exec '" +
+                               path.string() + "' --stay 30";
+    const char* argv[] = {"/bin/sh", "-c", script.c_str(), nullptr};
+    return plat_process_start(argv, (dir / "out.txt").c_str());
+  }
+  // Gives the shell `id` the word; whether it then runs the program.
+  bool become(int32_t id) const;
 };
 
 // Whether the system's full list shows `id` running `name` (every process
 // read anew: what the remembered search must agree with).
 bool runs(int32_t id, const std::string& name) { return listed(id, name.c_str()); }
+
+bool named_program::become(int32_t id) const {
+  std::ofstream((dir / "go").string()) << "go";
+  bool became = false;
+  for (int i = 0; i < 1000 && !(became = runs(id, name)); ++i) plat_sleep_ms(5);
+  return became;
+}
 
 // Ends a child at the end of a test that failed before ending it.
 struct child_guard {
@@ -135,23 +151,15 @@ TEST(process_search, a_program_started_between_two_searches_is_found_by_the_next
 TEST(process_search, a_shell_that_executes_the_program_is_found_at_the_next_search) {
   named_program program("shell");
   const auto& system = plat_process_system_backend;
-  const fs::path go = program.dir / "go";
   EXPECT_EQ(system.find(program.name.c_str()), 0);
-  // A shell that waits for the word, then becomes the program.
-  const std::string script = "while [ ! -e '" + go.string() + "' ]; do sleep 0.01; done; exec '" +
-                             program.path.string() + "' --stay 30";
-  const char* argv[] = {"/bin/sh", "-c", script.c_str(), nullptr};
-  const int32_t id = plat_process_start(argv, (program.dir / "out.txt").c_str());
+  const int32_t id = program.start_shell();
   ASSERT_NE(id, 0);
   child_guard guard{id};
   // Seen as the shell it still is.
   EXPECT_EQ(system.find(program.name.c_str()), 0);
   plat_sleep_ms(50);
   EXPECT_EQ(system.find(program.name.c_str()), 0);
-  std::ofstream(go.string()) << "go";
-  bool became = false;
-  for (int i = 0; i < 1000 && !(became = runs(id, program.name)); ++i) plat_sleep_ms(5);
-  ASSERT_TRUE(became) << "the shell did not execute the program";
+  ASSERT_TRUE(program.become(id)) << "the shell did not execute the program";
   EXPECT_EQ(system.find(program.name.c_str()), id);
   guard.kill();
   EXPECT_FALSE(system.is(id, program.name.c_str()));
@@ -163,11 +171,7 @@ TEST(process_search, a_shell_that_executes_the_program_is_found_at_the_next_sear
 TEST(process_search, a_process_that_becomes_the_program_late_is_found_by_the_next_complete_read) {
   named_program program("late");
   const auto& system = plat_process_system_backend;
-  const fs::path go = program.dir / "go";
-  const std::string script = "while [ ! -e '" + go.string() + "' ]; do sleep 0.05; done; exec '" +
-                             program.path.string() + "' --stay 30";
-  const char* argv[] = {"/bin/sh", "-c", script.c_str(), nullptr};
-  const int32_t id = plat_process_start(argv, (program.dir / "out.txt").c_str());
+  const int32_t id = program.start_shell();
   ASSERT_NE(id, 0);
   child_guard guard{id};
   EXPECT_EQ(system.find(program.name.c_str()), 0);
@@ -178,10 +182,7 @@ TEST(process_search, a_process_that_becomes_the_program_late_is_found_by_the_nex
   // After another pause it becomes the program; the search then reads the
   // whole list again.
   plat_sleep_ms(5300);
-  std::ofstream(go.string()) << "go";
-  bool became = false;
-  for (int i = 0; i < 1000 && !(became = runs(id, program.name)); ++i) plat_sleep_ms(5);
-  ASSERT_TRUE(became) << "the shell did not execute the program";
+  ASSERT_TRUE(program.become(id)) << "the shell did not execute the program";
   EXPECT_EQ(system.find(program.name.c_str()), id);
   guard.kill();
   EXPECT_EQ(system.find(program.name.c_str()), 0);

@@ -374,11 +374,9 @@ void plat_disk_free_fake(int64_t mib) {
 
 void plat_disk_free_fake_clear() { fake_free_on = false; }
 
-namespace {
-// The current folder as a Windows-style path; false when it cannot be read.
-// `inside_root`: below QUORVAN_ROOT, a folder outside the sandboxed drive has
-// no Windows-style name, and that is a failure rather than a wrong folder.
-bool current_folder(std::string& win, bool inside_root) {
+// Below QUORVAN_ROOT, a folder outside the sandboxed drive has no
+// Windows-style name, and that is a failure rather than a wrong folder.
+bool plat_current_folder_read(std::string& win, bool inside_root) {
   char buffer[4096];
   if (!::getcwd(buffer, sizeof buffer)) return failed(errno);
   std::string host(buffer);
@@ -398,7 +396,6 @@ bool current_folder(std::string& win, bool inside_root) {
   if (win == "c:") win += '\\';
   return true;
 }
-}  // namespace
 
 std::string plat_win_path(const char* host_path) {
   if (!host_path || host_path[0] != '/') return std::string();
@@ -420,15 +417,3 @@ std::string plat_win_path(const char* host_path) {
   return win;
 }
 
-std::string plat_current_folder() {
-  std::string win;
-  return current_folder(win, false) ? win : std::string("c:\\");
-}
-
-size_t plat_get_current_folder(char* buffer, size_t size) {
-  std::string win;
-  if (!current_folder(win, true)) return 0;
-  if (win.size() + 1 > size) return win.size() + 1;
-  std::memcpy(buffer, win.c_str(), win.size() + 1);
-  return win.size();
-}

@@ -275,8 +275,7 @@ void plat_disk_free_fake(int64_t mib) {
 
 void plat_disk_free_fake_clear() { fake_free_on = false; }
 
-namespace {
-bool current_folder(std::string& win, bool inside_root) {
+bool plat_current_folder_read(std::string& win, bool inside_root) {
   char buffer[MAX_PATH * 4];
   const DWORD n = ::GetCurrentDirectoryA(sizeof buffer, buffer);
   if (n == 0 || n >= sizeof buffer) return failed(n ? ERROR_FILENAME_EXCED_RANGE : ::GetLastError());
@@ -293,7 +292,6 @@ bool current_folder(std::string& win, bool inside_root) {
   }
   return true;
 }
-}  // namespace
 
 std::string plat_win_path(const char* host_path) {
   if (!host_path || !*host_path) return std::string();
@@ -311,15 +309,3 @@ std::string plat_win_path(const char* host_path) {
   return win;
 }
 
-std::string plat_current_folder() {
-  std::string win;
-  return current_folder(win, false) ? win : std::string("c:\\");
-}
-
-size_t plat_get_current_folder(char* buffer, size_t size) {
-  std::string win;
-  if (!current_folder(win, true)) return 0;
-  if (win.size() + 1 > size) return win.size() + 1;
-  std::memcpy(buffer, win.c_str(), win.size() + 1);
-  return win.size();
-}

@@ -99,12 +99,6 @@ bool plat_udp_send_to(plat_udp* s, plat_ipv4 address, uint16_t port, const void*
   return n == int(length);
 }
 
-bool plat_udp_send(plat_udp* s, const char* address, uint16_t port, const void* data, size_t length) {
-  plat_ipv4 a = 0;
-  if (!address || !plat_ipv4_parse(address, a)) return false;
-  return plat_udp_send_to(s, a, port, data, length);
-}
-
 bool plat_udp_start_receiver(plat_udp* s, size_t buffer_size, plat_udp_receiver receiver, void* context) {
   if (!s || !receiver || s->thread.joinable()) return false;
   try {
