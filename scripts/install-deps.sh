@@ -11,6 +11,7 @@ packages=(
   libfreetype-dev fonts-dejavu-core
   xvfb xauth x11-utils xdotool
   libsdl2-ttf-dev
+  libstb-dev
   sox imagemagick
   ccache
   python3

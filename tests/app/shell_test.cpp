@@ -15,6 +15,7 @@
 #include "storage/fs.h"
 #include "storage/storage.h"
 #include "support/harness.h"
+#include "support/build_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -124,7 +125,7 @@ TEST(SecondInstance, RefusedWithoutTouchingTheStore) {
   const fs::path waiting = fs::path(h.data_folder()) / "Waiting.rsc";
   { std::FILE* f = std::fopen(waiting.c_str(), "wb"); ASSERT_TRUE(f); std::fputs("\x02x", f); std::fclose(f); }
 
-  const std::string cmd = std::string("'") + QA_BINARY_DIR + "/quorvan-assistant' --headless --ticks 20 --root '" +
+  const std::string cmd = std::string("'") + qa_binary_dir + "/quorvan-assistant' --headless --ticks 20 --root '" +
                           h.root() + "' 2> '" + h.root() + "/second.err'";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   std::FILE* f = std::fopen((h.root() + "/second.err").c_str(), "r");
@@ -250,7 +251,7 @@ std::string quoted(const std::string& s) { return "'" + s + "'"; }
 run_result run_assistant(const std::string& root, const std::string& args, int deadline_s = 120) {
   const std::string err_file = root + "/run.err";
   const std::string cmd = "timeout " + std::to_string(deadline_s) + " " +
-                          quoted(std::string(QA_BINARY_DIR) + "/quorvan-assistant") + " --headless --root " +
+                          quoted(std::string(qa_binary_dir) + "/quorvan-assistant") + " --headless --root " +
                           quoted(root) + " " + args + " 2> " + quoted(err_file) + " >/dev/null";
   const int raw = std::system(cmd.c_str());
   run_result r;
@@ -296,7 +297,7 @@ TEST(SecondInstance, FirstStartOnANewRootKeepsASecondCopyOut) {
   // Not even the root's folder exists: the first copy must still hold the lock.
   const std::string base = fresh_dir("newroot");
   const std::string root = base + "/not/yet/there";
-  const std::string first = "timeout 120 " + quoted(std::string(QA_BINARY_DIR) + "/quorvan-assistant") +
+  const std::string first = "timeout 120 " + quoted(std::string(qa_binary_dir) + "/quorvan-assistant") +
                             " --headless --ticks 6000 --root " + quoted(root) + " 2>/dev/null >/dev/null & echo $! > " +
                             quoted(base + "/first.pid");
   ASSERT_EQ(std::system(first.c_str()), 0);

@@ -4,6 +4,7 @@
 // bridge's test double.
 #include "link_fixture.h"
 #include "pages/page_fixture.h"
+#include "support/build_paths.h"
 
 namespace {
 
@@ -30,9 +31,9 @@ class bridge_load_test : public page_test {
 };
 
 TEST_F(bridge_load_test, the_first_tick_loads_the_driver_only_when_the_setup_asks) {
-  fake_bridge bridge(FAKE_D2XX_PATH);
+  fake_bridge bridge(qa_tool_fake_d2xx);
   ASSERT_TRUE(bridge.ready());
-  use_library(FAKE_D2XX_PATH);
+  use_library(qa_tool_fake_d2xx);
   for (uint8_t on : {1, 0, 1}) {
     restart_with_option(on);
     EXPECT_EQ(ftdi_usb.loaded, 0u) << "nothing is loaded before the first tick";
@@ -54,7 +55,7 @@ TEST_F(bridge_load_test, the_first_tick_loads_the_driver_only_when_the_setup_ask
 }
 
 TEST_F(bridge_load_test, the_first_tick_clears_the_message_flag_before_loading) {
-  use_library(FAKE_D2XX_WITHOUT_FT_GetQueueStatus_PATH);
+  use_library(qa_tool_fake_d2xx_without_FT_GetQueueStatus);
   restart_with_option(1);
   ftdi_usb.message_shown = 1;
   h->tick();
@@ -67,7 +68,7 @@ TEST_F(bridge_load_test, the_first_tick_clears_the_message_flag_before_loading) 
 }
 
 TEST_F(bridge_load_test, switching_the_option_on_in_setup_loads_the_driver_each_time) {
-  use_library(FAKE_D2XX_WITHOUT_FT_Purge_PATH);
+  use_library(qa_tool_fake_d2xx_without_FT_Purge);
   enter(page_setup);
   ftdi_usb.message_shown = 1;
   click_on(button_pool[b_driver]);
@@ -78,7 +79,7 @@ TEST_F(bridge_load_test, switching_the_option_on_in_setup_loads_the_driver_each_
   EXPECT_FALSE(drawn("Serial USB Driver Loaded"));
 
   // Off and on again with a whole library: loaded, and the page says so.
-  use_library(FAKE_D2XX_PATH);
+  use_library(qa_tool_fake_d2xx);
   click_on(button_pool[b_driver]);
   EXPECT_EQ(setup_record.older_usb_drivers, 0);
   EXPECT_EQ(ftdi_usb.loaded, 0u);

@@ -3,6 +3,7 @@
 // frames assembled from what is queued, replies framed with their count,
 // unplugging, and the bridge's place among the transports.
 #include "link_fixture.h"
+#include "support/build_paths.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ class bridge_test : public link_test {
     link_test::SetUp();
     store("Blue Engine~", pattern(3000, 1));
     select({"Blue Engine~"});
-    use_library(FAKE_D2XX_PATH);
+    use_library(qa_tool_fake_d2xx);
   }
 
   void use_library(const char* path) { std::snprintf(settings.d2xx_path, sizeof settings.d2xx_path, "%s", path); }
@@ -24,7 +25,7 @@ class bridge_test : public link_test {
     bridge_option_on = true;
   }
 
-  fake_bridge bridge{FAKE_D2XX_PATH};
+  fake_bridge bridge{qa_tool_fake_d2xx};
 };
 
 TEST_F(bridge_test, the_library_is_loaded_and_its_entry_points_found) {
@@ -106,10 +107,10 @@ TEST_F(bridge_test, a_missing_entry_point_is_named_and_the_driver_stays_unloaded
     const char* path;
     const char* message;
   } rows[] = {
-      {FAKE_D2XX_WITHOUT_FT_Write_PATH, "Message: Error: Can't Find FT_Write"},
-      {FAKE_D2XX_WITHOUT_FT_Purge_PATH, "Message: Error: Can't Find FT_Purge"},
-      {FAKE_D2XX_WITHOUT_FT_GetQueueStatus_PATH, "Message: Error: Can't Find FT_GetQueueStatus"},
-      {FAKE_D2XX_WITHOUT_FT_SetDataCharacteristics_PATH, "Message: Error: Can't Find FT_SetDataCharacteristics"},
+      {qa_tool_fake_d2xx_without_FT_Write, "Message: Error: Can't Find FT_Write"},
+      {qa_tool_fake_d2xx_without_FT_Purge, "Message: Error: Can't Find FT_Purge"},
+      {qa_tool_fake_d2xx_without_FT_GetQueueStatus, "Message: Error: Can't Find FT_GetQueueStatus"},
+      {qa_tool_fake_d2xx_without_FT_SetDataCharacteristics, "Message: Error: Can't Find FT_SetDataCharacteristics"},
   };
   for (const row& r : rows) {
     ftdi_usb.Reset();
@@ -126,8 +127,8 @@ TEST_F(bridge_test, a_missing_entry_point_is_named_and_the_driver_stays_unloaded
 }
 
 TEST_F(bridge_test, a_wrapper_without_its_entry_point_says_so_once_and_fails) {
-  use_library(FAKE_D2XX_WITHOUT_FT_Purge_PATH);
-  fake_bridge purgeless(FAKE_D2XX_WITHOUT_FT_Purge_PATH);
+  use_library(qa_tool_fake_d2xx_without_FT_Purge);
+  fake_bridge purgeless(qa_tool_fake_d2xx_without_FT_Purge);
   ftdi_usb.LoadDriver();
   headless_clear_messages();
   // The entry points before FT_Purge were found; opening stops at it.
@@ -151,7 +152,7 @@ TEST_F(bridge_test, a_wrapper_without_its_entry_point_says_so_once_and_fails) {
   // Write answers 0 when FT_Write is missing.
   ftdi_usb.Reset();
   headless_clear_messages();
-  use_library(FAKE_D2XX_WITHOUT_FT_Write_PATH);
+  use_library(qa_tool_fake_d2xx_without_FT_Write);
   ftdi_usb.LoadDriver();
   headless_clear_messages();
   const uint8_t frame[] = {1, 0};

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "link_fixture.h"
+#include "support/build_paths.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ TEST(process_list, a_program_is_found_by_its_executable_file_name) {
   };
   for (const row& r : rows) {
     const fs::path program = dir / r.file_name;
-    fs::copy_file(CONTROLLER_SIM_PATH, program, fs::copy_options::overwrite_existing);
+    fs::copy_file(qa_tool_controller_sim, program, fs::copy_options::overwrite_existing);
     const std::string path = program.string();
     const char* argv[] = {path.c_str(), "--stay", "30", nullptr};
     const int32_t id = plat_process_start(argv, (dir / "out.txt").c_str());
@@ -52,7 +53,7 @@ TEST(process_list, a_program_is_found_by_its_executable_file_name) {
   }
   // Started through the link beside it, it is still known by the file the
   // link points to.
-  const std::string link = (fs::path(CONTROLLER_SIM_PATH).parent_path() / "controller_sim").string();
+  const std::string link = (fs::path(qa_tool_controller_sim).parent_path() / "controller_sim").string();
   const char* argv[] = {link.c_str(), "--stay", "30", nullptr};
   const int32_t id = plat_process_start(argv, (dir / "out.txt").c_str());
   ASSERT_NE(id, 0);
@@ -79,7 +80,7 @@ struct named_program {
     fs::create_directories(dir);
     name = "QA Search " + tag + " " + std::to_string(plat_process_self()) + ".exe";
     path = dir / name;
-    fs::copy_file(CONTROLLER_SIM_PATH, path, fs::copy_options::overwrite_existing);
+    fs::copy_file(qa_tool_controller_sim, path, fs::copy_options::overwrite_existing);
   }
   ~named_program() {
     std::error_code ec;

@@ -11,6 +11,7 @@
 #include "platform/udp.h"
 #include "support/harness.h"
 #include "support/simulator_process.h"
+#include "support/build_paths.h"
 
 namespace {
 
@@ -171,7 +172,7 @@ TEST(controller_sim_program, help_usage_errors_and_a_silent_assistant) {
   int k = 0;
   for (const row& r : rows) {
     std::vector<std::string> args = r.args;
-    args.insert(args.begin(), CONTROLLER_SIM_PATH);
+    args.insert(args.begin(), qa_tool_controller_sim);
     std::vector<const char*> argv;
     for (const std::string& a : args) argv.push_back(a.c_str());
     argv.push_back(nullptr);

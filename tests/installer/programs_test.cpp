@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "install_fixture.h"
+#include "support/build_paths.h"
 
 // The programs are started through a POSIX shell here; on Windows the
 // setup program's run under Wine (tests/windows/setup_e2e.sh) installs,
@@ -41,7 +42,7 @@ class programs : public install_fixture {
   // The installation files, as `cmake --install` stages them.
   void stage(const fs::path& where) {
     fs::create_directories(where);
-    ASSERT_EQ(run(std::string(QA_CMAKE) + " --install " + quote(QA_BINARY_DIR) + " --prefix " + quote(where) +
+    ASSERT_EQ(run(std::string(qa_cmake_path) + " --install " + quote(qa_binary_dir) + " --prefix " + quote(where) +
                   " >/dev/null"),
               0);
   }
@@ -62,7 +63,7 @@ TEST_F(programs, StagedInstallationFilesCarryThePlatformNames) {
   stage(setup);
   std::set<std::string> expected{plat_name_assistant, plat_name_finisher, plat_name_uninstaller, plat_name_shortcut,
                                  plat_name_icon};
-  for (const auto& e : fs::directory_iterator(fs::path(QA_BINARY_DIR) / "resources" / "rsc"))
+  for (const auto& e : fs::directory_iterator(fs::path(qa_binary_dir) / "resources" / "rsc"))
     if (e.path().extension() == ".rsc") expected.insert(e.path().filename().string());
   EXPECT_GT(expected.size(), 10u);
   EXPECT_EQ(names(setup), expected);
@@ -105,9 +106,9 @@ TEST_F(programs, InstallRunImportAndUninstall) {
   const fs::path store = data / "Quorvan Assistant Storage 400";
   ASSERT_TRUE(fs::exists(store));
   EXPECT_EQ(names(data), (std::set<std::string>{"Quorvan Assistant Storage 400"}));
-#ifdef QSTORE_PATH
+#ifdef QA_HAVE_QSTORE
   const fs::path listing = root / "listing.txt";
-  ASSERT_EQ(run(quote(QSTORE_PATH) + " --file " + quote(store) + " ls > " + quote(listing)), 0);
+  ASSERT_EQ(run(quote(qa_tool_qstore) + " --file " + quote(store) + " ls > " + quote(listing)), 0);
   const std::string stored = read(listing);
   for (const std::string& r : resources) {
     const std::string name = r.substr(0, r.size() - 4);

@@ -12,6 +12,7 @@
 #include "display/widget.h"
 #include "storage/fs.h"
 #include "storage/storage.h"
+#include "support/build_paths.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ const char* const pack[] = {
 
 void import_pack() {
   for (const char* name : pack) {
-    auto bytes = read_host_file(std::string(QA_RESOURCE_DIR) + "/" + name + ".rsc");
+    auto bytes = read_host_file(std::string(qa_resource_dir) + "/" + name + ".rsc");
     ASSERT_FALSE(bytes.empty()) << name << ".rsc was not built";
     put_raw_file(bytes);
     ASSERT_GE(fs_find(name), 0) << name;

@@ -24,6 +24,7 @@
 #include "display/widget.h"
 #include "storage/fs.h"
 #include "storage/storage.h"
+#include "support/build_paths.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ void import_pack() {
   storage_format();
   fs_run();
   for (const char* name : pack) {
-    const auto bytes = read_host_file(std::string(QA_RESOURCE_DIR) + "/" + name + ".rsc");
+    const auto bytes = read_host_file(std::string(qa_resource_dir) + "/" + name + ".rsc");
     ASSERT_FALSE(bytes.empty()) << name << ".rsc was not built";
     ASSERT_EQ(fs_create(uint32_t(bytes.size())), fs_ok);
     fs_run();

@@ -1,10 +1,11 @@
 // qstore on real storage files written by the store: list, extract, add,
 // delete and check, and what the store reads back afterwards.
-#ifdef QSTORE_PATH
+#ifdef QA_HAVE_QSTORE
 #include <cstdlib>
 #include <fstream>
 
 #include "store_fixture.h"
+#include "support/build_paths.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ std::string temp_output() {
 // Runs qstore on the test's storage file; its standard output in `out`.
 int qstore(const std::string& storage, const std::string& args, std::string* out = nullptr) {
   const std::string capture = temp_output();
-  const std::string cmd = std::string(QSTORE_PATH) + " --file '" + storage + "' " + args + " >'" + capture + "' 2>&1";
+  const std::string cmd = std::string(qa_tool_qstore) + " --file '" + storage + "' " + args + " >'" + capture + "' 2>&1";
   const int status = std::system(cmd.c_str());
   if (out) {
     std::ifstream f(capture);

@@ -10,6 +10,7 @@
 
 #include "platform/process.h"
 #include "platform/system.h"
+#include "support/build_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -23,19 +24,11 @@ std::string read_text(const fs::path& p) {
 }  // namespace
 
 const char* content_server_path() {
-#ifdef QA_CONTENT_SERVER
-  return QA_CONTENT_SERVER;
-#else
-  return "";
-#endif
+  return qa_tool_content_server;
 }
 
 const char* demo_catalogue_path() {
-#ifdef QA_CATALOGUE_DIR
-  return QA_CATALOGUE_DIR;
-#else
-  return "";
-#endif
+  return qa_catalogue_dir;
 }
 
 content_server_process::~content_server_process() {

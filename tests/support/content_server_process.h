@@ -2,7 +2,7 @@
 // port, for tests that talk to it over real UDP:
 //
 //   content_server_process server;
-//   ASSERT_TRUE(server.start({"--root", QA_CATALOGUE_DIR}));
+//   ASSERT_TRUE(server.start({"--root", qa_catalogue_dir}));
 //   settings.server_port = server.port();   // before the harness's first tick
 //
 // The server is ended when the object goes (or by stop), and ends on its own

@@ -17,6 +17,7 @@
 #include "platform/system.h"
 #include "platform/window.h"
 #include "storage/storage.h"
+#include "support/build_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -90,7 +91,7 @@ harness::harness(const options& opt) : root_(fresh_root()), connection_test_(opt
   plat_disk_free_fake(100000);
   fs::create_directories(data_folder());
   if (opt.import_resources) {
-    const fs::path rsc(QA_RESOURCE_DIR);
+    const fs::path rsc(qa_resource_dir);
     if (fs::is_directory(rsc))
       for (const auto& e : fs::directory_iterator(rsc))
         if (e.path().extension() == ".rsc")
@@ -229,7 +230,7 @@ const gfx_text_record* harness::find_text(const std::string& text) const {
 void harness::clear_texts() { gfx_text_log.clear(); }
 
 std::string harness::screenshot(const std::string& name) const {
-  const fs::path dir = fs::path(QA_BINARY_DIR) / "screenshots";
+  const fs::path dir = fs::path(qa_binary_dir) / "screenshots";
   fs::create_directories(dir);
   const std::string path = (dir / (name + ".png")).string();
   std::error_code ec;

@@ -8,6 +8,7 @@
 #include "controller_link/link.h"
 #include "platform/system.h"
 #include "platform/udp.h"
+#include "support/build_paths.h"
 
 namespace {
 std::set<int32_t>& own_children() {
@@ -45,7 +46,7 @@ std::string read_host_text(const std::string& path) {
 
 simulator_process::simulator_process(std::vector<std::string> args, std::string output_path)
     : output_(std::move(output_path)) {
-  args.insert(args.begin(), QA_CONTROLLER_SIM);
+  args.insert(args.begin(), qa_tool_controller_sim);
   std::vector<const char*> argv;
   for (const std::string& a : args) argv.push_back(a.c_str());
   argv.push_back(nullptr);

@@ -312,22 +312,21 @@ int bad_usage(const std::string& what) {
 }
 }  // namespace
 
+// The demo catalogue of this build (generated into the build tree).
+extern const char* const content_server_default_root;
+
 int main(int argc, char** argv) {
   std::signal(SIGINT, on_signal);
   std::signal(SIGTERM, on_signal);
   options o;
-#ifdef QA_DEMO_CATALOGUE_DIR
-  o.root = QA_DEMO_CATALOGUE_DIR;
-#endif
+  o.root = content_server_default_root;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
     bool ok = true;
     if (a == "--help" || a == "-h") {
       std::fputs(usage_text, stdout);
-#ifdef QA_DEMO_CATALOGUE_DIR
-      std::printf("\nThe demo catalogue: %s\n", QA_DEMO_CATALOGUE_DIR);
-#endif
+      std::printf("\nThe demo catalogue: %s\n", content_server_default_root);
       return 0;
     } else if (a == "--root") {
       const char* v = value();
