@@ -256,6 +256,42 @@ uint8_t sound_preview(const char* const* paths, uint32_t count, uint32_t which, 
   return wav_ok;
 }
 
+const char* sound_message(uint8_t result) {
+  switch (result) {
+    case wav_not_pcm: return "Error - Format not PCM!";
+    case wav_bad_rate: return "Error - Sample rate not between 8 and 192 kHz!";
+    case wav_bad_bits: return "Error - Resolution not 8 to 32 Bits, nor 32 or 64-bit float!";
+    case wav_bad_channels: return "Error - Number of Channels not between 1 and 32!";
+    case wav_no_data: return "Error - WAV sound data must begin within the first 1024 bytes!";
+    case wav_cut_short: return "Error - WAV file damaged - it ends before its sound data!";
+    case sound_empty: return "Error - The sound file holds no sound samples!";
+    case wav_too_long: return "Error - Sound too long! All parts together may last about 76 seconds.";
+    case ogg_damaged: return "Error - OGG file damaged, or not OGG Vorbis!";
+    case ogg_cut_short: return "Error - OGG file damaged - it ends before its sound does!";
+    default: return "Error Opening File!";
+  }
+}
+
+void sound_name_from_file(const char* path, char* name, size_t size) {
+  // The file's name behind its folder (either kind of separator) and
+  // before its ending.
+  const char* base = path;
+  for (const char* p = path; *p; ++p)
+    if (*p == '\\' || *p == '/') base = p + 1;
+  size_t end = std::strlen(base);
+  for (size_t i = end; i > 0; --i)
+    if (base[i - 1] == '.') {
+      end = i - 1;
+      break;
+    }
+  if (end > size_t(sound_typed_name_max)) end = sound_typed_name_max;
+  if (size == 0) return;
+  size_t n = 0;
+  for (; n < end && n + 2 < size; ++n) name[n] = base[n];
+  name[n++] = '~';
+  name[n] = 0;
+}
+
 void sound_media_reset() {
   sound_buffer_length = 0;
   sound_folder[0] = 0;

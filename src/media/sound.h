@@ -5,6 +5,7 @@
 // n pairs of u32 (offset of the part's groups from the start of the data,
 // number of samples), then the parts' groups without gaps.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -116,6 +117,19 @@ uint8_t sound_decode(const uint8_t* data, uint32_t length, int loops, std::vecto
 // other than `which` that cannot be read are left out of the gain.
 uint8_t sound_preview(const char* const* paths, uint32_t count, uint32_t which, bool normalise,
                       std::vector<int16_t>& out);
+
+// The message the Sound Manager shows for a result other than wav_ok (and
+// qstore prints).
+const char* sound_message(uint8_t result);
+
+// The name the Sound Manager lets a user type for a sound: 2 to 23
+// characters, to which it adds the user mark "~".
+constexpr int sound_typed_name_min = 2;
+constexpr int sound_typed_name_max = 23;
+// The name a sound made from the file at `path` gets without a keyboard:
+// the file's name without its folder and ending, cut to
+// sound_typed_name_max characters, with "~" behind it.
+void sound_name_from_file(const char* path, char* name, size_t size);
 
 // Empty buffer and folder (start-up and tests).
 void sound_media_reset();

@@ -68,22 +68,6 @@ void show(const char* text) {
   current_page = page_information;
 }
 
-const char* message_for(uint8_t result) {
-  switch (result) {
-    case wav_not_pcm: return "Error - Format not PCM!";
-    case wav_bad_rate: return "Error - Sample rate not between 8 and 192 kHz!";
-    case wav_bad_bits: return "Error - Resolution not 8 to 32 Bits, nor 32 or 64-bit float!";
-    case wav_bad_channels: return "Error - Number of Channels not between 1 and 32!";
-    case wav_no_data: return "Error - WAV sound data must begin within the first 1024 bytes!";
-    case wav_cut_short: return "Error - WAV file damaged - it ends before its sound data!";
-    case sound_empty: return "Error - The sound file holds no sound samples!";
-    case wav_too_long: return "Error - Sound too long! All parts together may last about 76 seconds.";
-    case ogg_damaged: return "Error - OGG file damaged, or not OGG Vorbis!";
-    case ogg_cut_short: return "Error - OGG file damaged - it ends before its sound does!";
-    default: return "Error Opening File!";
-  }
-}
-
 void rebuild_list() {
   for (sound_list_row& row : sound_rows) row.used = 0;
   int16_t found[fs_max_files];
@@ -230,7 +214,7 @@ void play(uint8_t kind, const char* name) {
       }
       const uint8_t r = sound_preview(path_of, count, which, sound_normalise != 0, samples);
       if (r != wav_ok) {
-        show(message_for(r));
+        show(sound_message(r));
         return;
       }
     }
@@ -360,7 +344,7 @@ void sound_build(const char* list) {
   uint32_t parts = 0;
   const uint8_t r = sound_make(list, sound_name, &parts, sound_normalise != 0);
   if (r != wav_ok) {
-    show(message_for(r));
+    show(sound_message(r));
     return;
   }
   // A "+" inside a file name splits it into names of their own; a sound
@@ -502,8 +486,8 @@ void sound_page_click() {
   }
   if (widget_hit(&sound_buttons[sm_name])) {
     text_copy(keyboard_title, kb_title, kb_title_size);
-    kb_min_length = 2;
-    kb_max_length = 23;
+    kb_min_length = sound_typed_name_min;
+    kb_max_length = sound_typed_name_max;
     kb_return_page = page_sounds;
     kb_pending = true;
     current_page = page_keyboard;

@@ -203,7 +203,9 @@ TEST_F(sound_source_media, hostile_files_get_a_reason_and_nothing_is_stored_or_a
     SCOPED_TRACE(r.name);
     uint32_t parts = 0;
     EXPECT_EQ(sound_make(r.name, "Hostile~", &parts), r.result);
-    if (r.result != wav_ok) EXPECT_EQ(sound_buffer_length, 0u);
+    if (r.result != wav_ok) {
+      EXPECT_EQ(sound_buffer_length, 0u);
+    }
     sound_buffer_length = 0;
   }
   EXPECT_EQ(fs_header.file_count, files);
