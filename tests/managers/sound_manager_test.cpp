@@ -535,3 +535,35 @@ TEST_F(sound_manager_test, a_dropped_wav_is_chosen_as_the_source_and_other_files
 }
 
 }  // namespace
+
+namespace {
+
+// An OGG recording dropped on the window: chosen with its ending, heard as
+// it will be stored, made into the sound Create makes of it.
+TEST_F(sound_manager_test, a_dropped_ogg_is_heard_and_made_into_a_sound) {
+  std::filesystem::create_directories(host("C:\\Sounds"));
+  run("sox -n -r 48000 -c 2 " + quoted(host("C:\\Sounds\\Coupling Clank.ogg")) + " synth 0.4 sine 700 sine 900");
+  h->drop("C:\\Sounds\\Coupling Clank.ogg", 1);
+  h->tick(3);
+  ASSERT_EQ(h->page(), page_sounds);
+  EXPECT_STREQ(sound_sources[0].base_name, "Coupling Clank");
+  EXPECT_STREQ(sound_sources[0].extension, ".ogg");
+  click_on(sound_sources[0].play_button);
+  ASSERT_EQ(headless_audio_played().size(), 1u);
+  const plat_audio_record heard = headless_audio_played()[0];
+  EXPECT_EQ(heard.rate, 22050u);
+  EXPECT_NEAR(double(heard.samples.size()), 0.4 * 22050, 1.0);
+  click_on(sound_buttons[b_name]);
+  h->tick();
+  type("Clank\n");
+  h->tick(2);
+  click_on(sound_buttons[b_create]);
+  h->tick();
+  ASSERT_EQ(h->page(), page_sounds) << message();
+  const std::vector<uint8_t> data = stored_data("Clank~");
+  std::vector<int16_t> stored;
+  ASSERT_EQ(sound_decode(data.data(), uint32_t(data.size()), 0, stored), sound_decode_ok);
+  EXPECT_EQ(stored, heard.samples);
+}
+
+}  // namespace
