@@ -1,9 +1,13 @@
-// Arbitrary WAV and BMP files through the sound and picture conversion:
-// nothing may read or write outside the sound buffer, the picture arrays or
-// the file, and a sound that is accepted must hold exactly the groups its
-// index announces.
+// Arbitrary WAV, OGG and BMP files through the sound and picture conversion,
+// arbitrary stored sounds through the reader that plays them, and arbitrary
+// samples and rates through the resampler: nothing may read or write
+// outside the sound buffer, the picture arrays or the file, a sound that is
+// accepted must hold exactly the groups its index announces, a stored sound
+// that is read must lie in its stored layout, and the resampler must give
+// the length it promises.
 //
-// Input: byte 0 picks the kind (even: WAV, odd: BMP), the rest is the file.
+// Input: byte 0 picks the kind (odd: BMP; 0 or 2 modulo 8: WAV; 4: OGG;
+// 6: a stored sound and the resampler), the rest is the file.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +20,7 @@
 
 #include "base/le.h"
 #include "media/picture.h"
+#include "media/resample.h"
 #include "media/sound.h"
 #include "platform/files.h"
 #include "storage/fs.h"
@@ -51,6 +56,45 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ready = true;
   }
   if (size < 1) return 0;
+  const int kind = data[0] % 8;
+  if (kind == 6) {
+    // A stored sound as the Sound Manager plays it: only the stored layout
+    // is read, every part within the data, the last ending the data.
+    sound_part parts[sound_max_parts];
+    const int n = sound_parts(data + 1, uint32_t(size - 1), parts);
+    if (n != 0 && n != 1 && n != 3) std::abort();
+    if (n) {
+      uint64_t end = 1 + 8 * uint64_t(n);
+      for (int i = 0; i < n; ++i) {
+        if (parts[i].offset != end) std::abort();
+        end += (uint64_t(parts[i].count) + 3) / 4 * 5;
+      }
+      if (end != size - 1) std::abort();
+    }
+    std::vector<int16_t> played;
+    const uint8_t r = sound_decode(data + 1, uint32_t(size - 1), 2, played);
+    if ((r == sound_decode_bad) != (n == 0)) std::abort();
+    if (r == sound_decode_ok && played.size() != sound_play_length(parts, n, 2)) std::abort();
+    // The same bytes as samples, at a rate the first two bytes pick.
+    if (size >= 3) {
+      const uint32_t rate = 8000 + uint32_t(le16(data + 1)) * 3;  // 8 to 204.6 kHz
+      std::vector<float> in;
+      for (size_t i = 3; i + 1 < size; i += 2) in.push_back(float(int16_t(le16(data + i))) / 32768.0f);
+      std::vector<float> out;
+      resample(in.data(), in.size(), rate, 44100, out);
+      if (out.size() != resample_length(in.size(), rate, 44100)) std::abort();
+      for (float v : out)
+        if (!(v > -2.0f && v < 2.0f)) std::abort();
+    }
+    return 0;
+  }
+  if (kind == 4) {
+    write_input("c:\\F\\in.ogg", data + 1, size - 1);
+    uint32_t parts = 0;
+    sound_make("in.ogg", "Fuzz~", &parts);
+    sound_buffer_length = 0;
+    return 0;
+  }
   if (data[0] % 2 == 0) {
     write_input("c:\\F\\in.wav", data + 1, size - 1);
     uint32_t parts = 0;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/le.h"
+#include "media/sound_source.h"
 #include "platform/files.h"
 #include "platform/window.h"
 #include "storage/fs.h"
@@ -16,7 +17,6 @@ namespace {
 
 constexpr int path_size = sound_folder_size + 1 + sound_part_name_size + 8;
 constexpr uint32_t group_bytes = 5;
-constexpr uint32_t group_input_bytes = 16;  // eight 16-bit input samples make one group
 
 // Bounded append of `source` behind the text in `target` (`size` bytes).
 void append(char* target, size_t size, const char* source) {
@@ -25,142 +25,13 @@ void append(char* target, size_t size, const char* source) {
   target[t] = 0;
 }
 
-void wav_path(const char* base_name, char* path) {
-  path[0] = 0;
-  append(path, path_size, sound_folder);
-  append(path, path_size, "\\");
-  append(path, path_size, base_name);
-  append(path, path_size, ".wav");
-}
-
-// What a WAV file's header tells.
-struct wav_head {
-  uint8_t bytes[wav_head_size];
-  uint32_t read = 0;       // bytes actually read (the rest is zero)
-  int64_t file_size = -1;  // -1 when the size could not be learnt
-  // The "fmt " fields from the audio format on: the file's own chunk when
-  // its chunks could be walked, else the canonical header's bytes 20 on.
-  uint8_t format[wav_format_size] = {};
-  uint32_t format_size = 0;
-  int32_t tag = -1;        // position of the "data" tag, -1 when not usable
-  uint32_t data_size = 0;  // behind the tag, no more than the file holds
-  bool cut = false;        // the file ends inside its chunks, before its data
-};
-
-enum { head_ok, head_open_failed, head_close_failed };
-
-bool chunk_id_readable(const uint8_t* id) {
-  for (int k = 0; k < 4; ++k)
-    if (id[k] < 0x20 || id[k] > 0x7E) return false;
-  return true;
-}
-
-// Reads `count` bytes at `position` of the file: from the bytes read first
-// when they hold them, else from the file itself. false when the file ends
-// before.
-bool read_at(std::FILE* f, const wav_head& h, int64_t position, uint8_t* out, uint32_t count) {
-  if (position < 0 || h.file_size < 0 || position + count > h.file_size) return false;
-  if (position + count <= h.read) {
-    std::memcpy(out, h.bytes + position, count);
-    return true;
-  }
-  return std::fseek(f, long(position), SEEK_SET) == 0 && std::fread(out, 1, count, f) == count;
-}
-
-// Walks the RIFF chunks from the start to the "data" chunk, so chunks that
-// writers put in front ("JUNK", "bext", "LIST", "fact") are stepped over
-// wherever they lie. false when the file is no chunk list this can follow
-// (not RIFF WAVE, an unreadable chunk name, "data" before "fmt "); the
-// canonical offsets are used then.
-bool walk_chunks(std::FILE* f, wav_head& h) {
-  if (h.read < 12 || std::memcmp(h.bytes, "RIFF", 4) != 0 || std::memcmp(h.bytes + 8, "WAVE", 4) != 0)
-    return false;
-  bool format_found = false;
-  for (int64_t position = 12;;) {
-    uint8_t chunk[8];
-    if (!read_at(f, h, position, chunk, 8)) {
-      // The file ends before the next chunk's name and size are complete.
-      h.cut = true;
-      return true;
-    }
-    if (!chunk_id_readable(chunk)) return false;
-    const uint32_t size = le32(chunk + 4);
-    if (std::memcmp(chunk, "fmt ", 4) == 0 && !format_found) {
-      const uint32_t want = size < wav_format_size ? size : wav_format_size;
-      std::memset(h.format, 0, sizeof h.format);
-      if (size < 16 || !read_at(f, h, position + 8, h.format, want)) {
-        h.cut = true;
-        h.format_size = 0;
-        return true;
-      }
-      h.format_size = want;
-      format_found = true;
-    } else if (std::memcmp(chunk, "data", 4) == 0) {
-      if (!format_found) return false;
-      h.tag = int32_t(position);
-      h.data_size = size;
-      return true;
-    }
-    // Chunks are padded to an even length.
-    position += 8 + int64_t(size) + (size & 1);
-  }
-}
-
-int read_head(const char* base_name, wav_head& h) {
-  char path[path_size];
-  wav_path(base_name, path);
-  std::FILE* f = plat_fopen(path, "rb");
-  if (!f) return head_open_failed;
-  std::memset(h.bytes, 0, sizeof h.bytes);
-  h.read = uint32_t(std::fread(h.bytes, 1, sizeof h.bytes, f));
-  h.file_size = -1;
-  if (std::fseek(f, 0, SEEK_END) == 0) h.file_size = std::ftell(f);
-  h.tag = -1;
-  h.data_size = 0;
-  h.cut = false;
-  h.format_size = 0;
-  const bool walked = walk_chunks(f, h);
-  if (std::fclose(f) != 0) return head_close_failed;
-  if (!walked) {
-    // The canonical header's fixed offsets, and the first "data" tag whose
-    // size lies within the first 1024 bytes.
-    h.cut = false;
-    h.tag = -1;
-    std::memcpy(h.format, h.bytes + 20, wav_format_size);
-    h.format_size = 16;
-    for (uint32_t p = 0; p + 8 <= h.read && p <= uint32_t(wav_last_tag_offset); ++p)
-      if (std::memcmp(h.bytes + p, "data", 4) == 0) {
-        h.tag = int32_t(p);
-        h.data_size = le32(h.bytes + p + 4);
-        break;
-      }
-  }
-  if (h.tag < 0) return head_ok;
-  uint64_t size = h.data_size;
-  // A recording that ends early (or a writer that never filled the size in)
-  // is read only as far as the file goes.
-  if (h.file_size >= 0) {
-    const int64_t behind = h.file_size - (int64_t(h.tag) + 8);
-    const uint64_t available = behind > 0 ? uint64_t(behind) : 0;
-    if (size > available) size = available;
-  }
-  h.data_size = uint32_t(size);
-  return head_ok;
-}
-
-// The sample format behind WAVE_FORMAT_EXTENSIBLE: the sub-format's GUID
-// is the plain format's number followed by these fourteen bytes.
-constexpr uint8_t extensible_guid_tail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
-                                              0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
-
-bool is_pcm(const wav_head& h) {
-  // The low byte of the format, as the controller's own tools check it.
-  if (h.format[0] == 1) return true;
-  if (le16(h.format) != 0xFFFE || h.format_size < wav_format_size || le16(h.format + 16) < 22) return false;
-  return le16(h.format + 24) == 1 && std::memcmp(h.format + 26, extensible_guid_tail, 14) == 0;
-}
-
 uint64_t groups_of(uint64_t count) { return (count + 3) / 4; }
+
+uint32_t header_bytes(const char* name) {
+  uint8_t header[fs_max_header];
+  const int h = fs_make_header(header, name, "", "Sound", "2.00");
+  return h < 0 ? 0 : uint32_t(h);
+}
 
 }  // namespace
 
@@ -179,96 +50,100 @@ void sound_pack(const uint16_t s[4], uint8_t out[5]) {
   out[4] = uint8_t(s[3]);
 }
 
-uint32_t wav_sample_count(const char* base_name) {
-  static wav_head h;
-  if (read_head(base_name, h) != head_ok || h.tag < 0) return 0;
-  return h.data_size / 2;
+uint32_t sound_group_bytes(uint64_t count) { return uint32_t(groups_of(count / 2) * group_bytes); }
+
+void sound_groups(const int16_t* in, uint64_t count, uint8_t* out) {
+  const uint64_t outputs = count / 2;  // a final odd sample is not used
+  uint64_t j = 0;
+  // Whole groups first, then the last one filled with silence.
+  for (; j + 4 <= outputs; j += 4, out += group_bytes) {
+    const int16_t* p = in + 2 * j;
+    const uint16_t s[4] = {sound_sample(p[0], p[1]), sound_sample(p[2], p[3]), sound_sample(p[4], p[5]),
+                           sound_sample(p[6], p[7])};
+    sound_pack(s, out);
+  }
+  if (j < outputs) {
+    uint16_t s[4];
+    for (int k = 0; k < 4; ++k, ++j) s[k] = j < outputs ? sound_sample(in[2 * j], in[2 * j + 1]) : sound_silence;
+    sound_pack(s, out);
+  }
 }
 
-uint8_t wav_convert_part(const char* base_name) {
-  static wav_head h;
-  const int r = read_head(base_name, h);
-  if (r == head_open_failed) {
-    plat_message_box("Message", "Error");
-    return wav_cannot_open;
-  }
-  if (r == head_close_failed) return wav_cannot_open;
-  // Cut before its format is complete, a file tells nothing else.
-  if (h.cut && h.format_size == 0) return wav_cut_short;
-  if (!is_pcm(h)) return wav_not_pcm;
-  if (h.format[2] != 1) return wav_not_mono;
-  if (le32(h.format + 4) != 44100) return wav_not_44100;
-  if (h.format[14] != 16) return wav_not_16_bits;
-  if (h.tag < 0) return h.cut ? wav_cut_short : wav_no_data;
+uint64_t sound_max_samples(const char* name, uint32_t parts) {
+  const uint64_t fixed = uint64_t(header_bytes(name)) + 1 + 8ull * parts;
+  if (fixed >= sound_buffer_size) return 0;
+  // Every whole group holds eight input samples; one more odd sample is
+  // never stored.
+  return (sound_buffer_size - fixed) / group_bytes * 8 + 1;
+}
 
-  const uint32_t count = h.data_size / 4;
-  const uint64_t groups = groups_of(count);
-  if (uint64_t(sound_buffer_length) + groups * group_bytes > sound_buffer_size) return wav_too_long;
-
-  char path[path_size];
-  wav_path(base_name, path);
-  std::FILE* f = plat_fopen(path, "rb");
-  if (!f) {
-    plat_message_box("Message", "Error");
-    return wav_cannot_open;
+uint8_t sound_convert(const char* const* paths, uint32_t count, bool normalise, uint64_t max_samples,
+                      std::vector<int16_t>* out) {
+  std::vector<std::vector<float>> decoded(count);
+  uint64_t used = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint8_t r = sound_source_decode(paths[i], max_samples - used, decoded[i]);
+    if (r != wav_ok) return r;
+    used += decoded[i].size();
   }
-  if (std::fseek(f, long(h.tag) + 8, SEEK_SET) != 0) {
-    std::fclose(f);
-    return wav_cannot_open;
+  float gain = 1.0f;
+  if (normalise) {
+    std::vector<const std::vector<float>*> all;
+    for (const auto& d : decoded) all.push_back(&d);
+    gain = sound_source_gain(all.data(), int(all.size()));
   }
-  // The input goes through a block of whole groups at a time; only the bytes
-  // the count needs are read (a final odd sample is not used).
-  constexpr uint32_t block_groups = 4096;
-  static uint8_t block[block_groups * group_input_bytes];
-  uint8_t* out = sound_buffer + sound_buffer_length;
-  const uint64_t input_bytes = uint64_t(count) * 4;
-  uint64_t done_bytes = 0;
-  uint32_t produced = 0;
-  while (done_bytes < input_bytes) {
-    uint64_t want = input_bytes - done_bytes;
-    if (want > sizeof block) want = sizeof block;
-    const size_t got = std::fread(block, 1, size_t(want), f);
-    // A file that shrank since it was counted reads as silence.
-    if (got < want) std::memset(block + got, 0, size_t(want - got));
-    uint64_t at = 0;
-    // Whole groups first, then the last one padded with silence.
-    for (; at + group_input_bytes <= want; at += group_input_bytes) {
-      const uint8_t* in = block + at;
-      const uint16_t s[4] = {sound_sample(int16_t(le16(in)), int16_t(le16(in + 2))),
-                             sound_sample(int16_t(le16(in + 4)), int16_t(le16(in + 6))),
-                             sound_sample(int16_t(le16(in + 8)), int16_t(le16(in + 10))),
-                             sound_sample(int16_t(le16(in + 12)), int16_t(le16(in + 14)))};
-      sound_pack(s, out);
-      out += group_bytes;
-      produced += 4;
-    }
-    for (; at < want; at += group_input_bytes) {
-      uint16_t s[4];
-      for (int k = 0; k < 4; ++k) {
-        const uint64_t i = at + uint64_t(k) * 4;
-        if (produced < count && i + 4 <= want) {
-          const int16_t a = int16_t(le16(block + i));
-          const int16_t b = int16_t(le16(block + i + 2));
-          s[k] = sound_sample(a, b);
-          ++produced;
-        } else {
-          s[k] = sound_silence;
-        }
-      }
-      sound_pack(s, out);
-      out += group_bytes;
-    }
-    done_bytes += want;
+  for (uint32_t i = 0; i < count; ++i) {
+    sound_source_to_pcm(decoded[i], gain, out[i]);
+    std::vector<float>().swap(decoded[i]);
   }
-  std::fclose(f);
-  sound_buffer_length = uint32_t(out - sound_buffer);
   return wav_ok;
 }
 
-uint8_t sound_make(const char* list, const char* name, uint32_t* parts) {
+uint8_t sound_make_files(const char* const* paths, uint32_t n, const char* name, bool normalise) {
+  sound_buffer_length = 0;
+  const uint32_t h = header_bytes(name);
+  std::vector<std::vector<int16_t>> samples(n);
+  const uint8_t r = sound_convert(paths, n, normalise, sound_max_samples(name, n), samples.data());
+  if (r != wav_ok) return r;
+
+  // The index, then each part's groups right behind the one before.
+  uint64_t length = uint64_t(h) + 1 + 8ull * n;
+  uint64_t stored = 0;
+  for (const auto& s : samples) {
+    length += sound_group_bytes(s.size());
+    stored += s.size() / 2;
+  }
+  if (length > sound_buffer_size) return wav_too_long;
+  // A sound of no sample at all would be stored as an empty file that plays
+  // nothing; a single empty part among three is a part left silent.
+  if (stored == 0) return sound_empty;
+
+  uint8_t header[fs_max_header];
+  fs_make_header(header, name, "", "Sound", "2.00");
+  std::memcpy(sound_buffer, header, h);
+  uint32_t at = h;
+  sound_buffer[at++] = uint8_t(n);
+  uint32_t offset = 1 + 8 * n;
+  for (const auto& s : samples) {
+    put_le32(sound_buffer + at, offset);
+    put_le32(sound_buffer + at + 4, uint32_t(s.size() / 2));
+    at += 8;
+    offset += sound_group_bytes(s.size());
+  }
+  for (const auto& s : samples) {
+    sound_groups(s.data(), s.size(), sound_buffer + at);
+    at += sound_group_bytes(s.size());
+  }
+  sound_buffer_length = at;
+  return wav_ok;
+}
+
+uint8_t sound_make(const char* list, const char* name, uint32_t* parts, bool normalise) {
   // The list with a "+" behind it, cut at every "+".
   constexpr int max_parts = 128;
   static char names[max_parts][sound_part_name_size];
+  static char paths[max_parts][path_size];
+  const char* path_of[max_parts];
   uint32_t n = 0;
   {
     const char* p = list ? list : "";
@@ -285,45 +160,17 @@ uint8_t sound_make(const char* list, const char* name, uint32_t* parts) {
     }
   }
   if (parts) *parts = n;
-
-  uint8_t header[fs_max_header];
-  int h = fs_make_header(header, name, "", "Sound", "2.00");
-  if (h < 0) h = 0;
-  std::memcpy(sound_buffer, header, size_t(h));
-  sound_buffer_length = uint32_t(h);
-
-  // The index first, from the files' sizes; the groups follow it.
-  static uint32_t counts[max_parts];
-  uint64_t offset = 1 + 8ull * n;
-  sound_buffer[sound_buffer_length++] = uint8_t(n);
   for (uint32_t i = 0; i < n; ++i) {
-    counts[i] = wav_sample_count(names[i]) / 2;
-    put_le32(sound_buffer + sound_buffer_length, uint32_t(offset));
-    put_le32(sound_buffer + sound_buffer_length + 4, counts[i]);
-    sound_buffer_length += 8;
-    offset += groups_of(counts[i]) * group_bytes;
+    paths[i][0] = 0;
+    append(paths[i], path_size, sound_folder);
+    append(paths[i], path_size, "\\");
+    append(paths[i], path_size, names[i]);
+    if (!sound_source_kind_known(names[i])) append(paths[i], path_size, ".wav");
+    path_of[i] = paths[i];
   }
-  for (uint32_t i = 0; i < n; ++i) {
-    const uint8_t r = wav_convert_part(names[i]);
-    if (r != wav_ok) {
-      sound_buffer_length = 0;
-      return r;
-    }
-  }
-  // The groups must be exactly those the index announces.
-  if (uint64_t(h) + offset != sound_buffer_length) {
-    sound_buffer_length = 0;
-    return sound_changed;
-  }
-  // A sound of no sample at all would be stored as an empty file that plays
-  // nothing; a single empty part among three is a part left silent.
-  uint64_t samples = 0;
-  for (uint32_t i = 0; i < n; ++i) samples += counts[i];
-  if (samples == 0) {
-    sound_buffer_length = 0;
-    return sound_empty;
-  }
-  return wav_ok;
+  const uint8_t r = sound_make_files(path_of, n, name, normalise);
+  if (r != wav_ok) sound_buffer_length = 0;
+  return r;
 }
 
 int sound_parts(const uint8_t* data, uint32_t length, sound_part parts[sound_max_parts]) {
@@ -331,13 +178,16 @@ int sound_parts(const uint8_t* data, uint32_t length, sound_part parts[sound_max
   const int n = data[0];
   if (n != 1 && n != 3) return 0;
   if (length < 1u + 8u * uint32_t(n)) return 0;
+  // Each part starts where the one before ends; the data ends with the last.
+  uint64_t expected = 1 + 8 * uint64_t(n);
   for (int i = 0; i < n; ++i) {
     parts[i].offset = le32(data + 1 + 8 * i);
     parts[i].count = le32(data + 5 + 8 * i);
-    const uint64_t end = uint64_t(parts[i].offset) + groups_of(parts[i].count) * group_bytes;
-    if (parts[i].offset < 1u + 8u * uint32_t(n) || end > length) return 0;
+    if (parts[i].offset != expected) return 0;
+    expected += groups_of(parts[i].count) * group_bytes;
+    if (expected > length) return 0;
   }
-  return n;
+  return expected == length ? n : 0;
 }
 
 uint16_t sound_unpack(const uint8_t* groups, uint32_t k) {
@@ -352,50 +202,94 @@ uint16_t sound_unpack(const uint8_t* groups, uint32_t k) {
 
 int16_t sound_to_pcm(uint16_t value) { return int16_t((int(value & 0x3FF) - 512) * 64); }
 
-bool sound_decode(const uint8_t* data, uint32_t length, int loops, std::vector<int16_t>& out) {
+uint64_t sound_play_length(const sound_part* parts, int n, int loops) {
+  if (n == 1) return parts[0].count;
+  if (n != 3) return 0;
+  return uint64_t(parts[0].count) + uint64_t(loops > 0 ? loops : 0) * parts[1].count + parts[2].count;
+}
+
+uint8_t sound_decode(const uint8_t* data, uint32_t length, int loops, std::vector<int16_t>& out) {
   out.clear();
   sound_part parts[sound_max_parts];
   const int n = sound_parts(data, length, parts);
-  if (n == 0) return false;
+  if (n == 0) return sound_decode_bad;
+  if (sound_play_length(parts, n, loops) > sound_max_play_samples) return sound_decode_too_long;
+  out.reserve(size_t(sound_play_length(parts, n, loops)));
   auto add = [&](const sound_part& p) {
     for (uint32_t k = 0; k < p.count; ++k) out.push_back(sound_to_pcm(sound_unpack(data + p.offset, k)));
   };
   if (n == 1) {
     add(parts[0]);
-    return true;
+    return sound_decode_ok;
   }
   add(parts[0]);
   for (int i = 0; i < loops; ++i) add(parts[1]);
   add(parts[2]);
-  return true;
+  return sound_decode_ok;
 }
 
-uint8_t wav_read_samples(const char* base_name, std::vector<int16_t>& out) {
+uint8_t sound_preview(const char* const* paths, uint32_t count, uint32_t which, bool normalise,
+                      std::vector<int16_t>& out) {
   out.clear();
-  static wav_head h;
-  const int r = read_head(base_name, h);
-  if (r != head_ok) return wav_cannot_open;
-  if (h.bytes[20] != 1) return wav_not_pcm;
-  if (h.bytes[22] != 1) return wav_not_mono;
-  if (le32(h.bytes + 24) != 44100) return wav_not_44100;
-  if (h.bytes[34] != 16) return wav_not_16_bits;
-  if (h.tag < 0) return wav_no_data;
-  const uint32_t count = h.data_size / 2;
-  if (count > wav_preview_seconds * 44100u) return wav_too_long;
-  char path[path_size];
-  wav_path(base_name, path);
-  std::FILE* f = plat_fopen(path, "rb");
-  if (!f) return wav_cannot_open;
-  if (std::fseek(f, long(h.tag) + 8, SEEK_SET) != 0) {
-    std::fclose(f);
-    return wav_cannot_open;
+  if (which >= count) return wav_cannot_open;
+  // What Create would store: the same bound, and with Normalise the same
+  // gain, which the other parts' peaks share.
+  const uint64_t max_samples = sound_max_samples("", count);
+  std::vector<float> part;
+  const uint8_t r = sound_source_decode(paths[which], max_samples, part);
+  if (r != wav_ok) return r;
+  float gain = 1.0f;
+  if (normalise) {
+    std::vector<std::vector<float>> others(count);
+    std::vector<const std::vector<float>*> all = {&part};
+    for (uint32_t i = 0; i < count; ++i) {
+      if (i == which || !paths[i] || !paths[i][0]) continue;
+      if (sound_source_decode(paths[i], max_samples, others[i]) == wav_ok) all.push_back(&others[i]);
+    }
+    gain = sound_source_gain(all.data(), int(all.size()));
   }
-  std::vector<uint8_t> bytes(size_t(count) * 2);
-  const size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-  out.resize(got / 2);
-  for (size_t i = 0; i < out.size(); ++i) out[i] = int16_t(le16(bytes.data() + 2 * i));
+  std::vector<int16_t> pcm;
+  sound_source_to_pcm(part, gain, pcm);
+  const uint64_t stored = pcm.size() / 2;
+  out.resize(size_t(stored));
+  for (uint64_t j = 0; j < stored; ++j) out[size_t(j)] = sound_to_pcm(sound_sample(pcm[2 * j], pcm[2 * j + 1]));
   return wav_ok;
+}
+
+const char* sound_message(uint8_t result) {
+  switch (result) {
+    case wav_not_pcm: return "Error - Format not PCM!";
+    case wav_bad_rate: return "Error - Sample rate not between 8 and 192 kHz!";
+    case wav_bad_bits: return "Error - Resolution not 8 to 32 Bits, nor 32 or 64-bit float!";
+    case wav_bad_channels: return "Error - Number of Channels not between 1 and 32!";
+    case wav_no_data: return "Error - WAV sound data must begin within the first 1024 bytes!";
+    case wav_cut_short: return "Error - WAV file damaged - it ends before its sound data!";
+    case sound_empty: return "Error - The sound file holds no sound samples!";
+    case wav_too_long: return "Error - Sound too long! All parts together may last about 76 seconds.";
+    case ogg_damaged: return "Error - OGG file damaged, or not OGG Vorbis!";
+    case ogg_cut_short: return "Error - OGG file damaged - it ends before its sound does!";
+    default: return "Error Opening File!";
+  }
+}
+
+void sound_name_from_file(const char* path, char* name, size_t size) {
+  // The file's name behind its folder (either kind of separator) and
+  // before its ending.
+  const char* base = path;
+  for (const char* p = path; *p; ++p)
+    if (*p == '\\' || *p == '/') base = p + 1;
+  size_t end = std::strlen(base);
+  for (size_t i = end; i > 0; --i)
+    if (base[i - 1] == '.') {
+      end = i - 1;
+      break;
+    }
+  if (end > size_t(sound_typed_name_max)) end = sound_typed_name_max;
+  if (size == 0) return;
+  size_t n = 0;
+  for (; n < end && n + 2 < size; ++n) name[n] = base[n];
+  name[n++] = '~';
+  name[n] = 0;
 }
 
 void sound_media_reset() {

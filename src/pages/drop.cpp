@@ -5,6 +5,7 @@
 #include "app/pages.h"
 #include "base/text.h"
 #include "controller_link/transfer.h"
+#include "media/sound_source.h"
 #include "pages/information.h"
 #include "pages/picture_manager.h"
 #include "pages/select_file.h"
@@ -62,7 +63,7 @@ void drop_take(const char* path, uint32_t count) {
     show(drop_unreachable_message, page);
     return;
   }
-  const bool wav = ends_with_ci(path, ".wav");
+  const bool wav = sound_source_kind_known(path);  // a sound: .wav or .ogg
   const bool bmp = ends_with_ci(path, ".bmp");
   if (!wav && !bmp) {
     show(drop_kinds_message, page);

@@ -1,4 +1,4 @@
-// Files dropped on the window: a WAV recording opens the Sound Manager with
+// Files dropped on the window: a WAV or OGG recording opens the Sound Manager with
 // it chosen as a source, a BMP picture the Picture Manager, which converts
 // it, both as if the file had been picked on the Select File page. Anything
 // else is answered with the kinds the assistant takes. Of several files
@@ -7,7 +7,7 @@
 #include <cstdint>
 
 constexpr const char* drop_kinds_message =
-    "The assistant takes WAV sounds (.wav) and BMP pictures (.bmp) dropped on its window.";
+    "The assistant takes WAV and OGG sounds (.wav, .ogg) and BMP pictures (.bmp) dropped on its window.";
 constexpr const char* drop_unreachable_message = "Error - The dropped file cannot be reached from the assistant!";
 constexpr const char* drop_too_long_message = "Error - The path of the dropped file is longer than 127 characters!";
 

@@ -1,5 +1,6 @@
 #include "pages/sound_manager.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "app/pages.h"
@@ -17,6 +18,7 @@
 
 char sound_name[sound_name_size];
 uint8_t sound_mode = 0;
+uint8_t sound_normalise = 0;
 sound_source_row sound_sources[sound_source_count];
 sound_list_row sound_rows[sound_row_count];
 uint16_t sound_list_page = 0;
@@ -41,6 +43,7 @@ enum {
   sm_three_parts,
   sm_name,
   sm_create,
+  sm_normalise,
 };
 enum {
   sm_title,
@@ -52,31 +55,17 @@ enum {
   sm_files,
   sm_computer,
   sm_name_label,
+  sm_normalise_note,
 };
 
 const char keyboard_title[] = "Sound File Name";
 delete_question deleting;
-constexpr int list_size = sound_source_count * sound_base_size + 8;
+constexpr int list_size = sound_source_count * (sound_base_size + sound_extension_size) + 8;
 
 void show(const char* text) {
   info_show(text);
   info_return_page = page_sounds;
   current_page = page_information;
-}
-
-const char* message_for(uint8_t result) {
-  switch (result) {
-    case wav_cannot_open: return "Error Opening File!";
-    case wav_not_pcm: return "Error - Format not PCM!";
-    case wav_not_44100: return "Error - Sample Rate not 44.1kHz!";
-    case wav_not_16_bits: return "Error - Resolution not 16 Bits per Sample!";
-    case wav_not_mono: return "Error - Number of Channels not one(mono)!";
-    case wav_no_data: return "Error - WAV sound data must begin within the first 1024 bytes!";
-    case wav_cut_short: return "Error - WAV file damaged - it ends before its sound data!";
-    case sound_empty: return "Error - The WAV file holds no sound samples!";
-    case wav_too_long: return "Error - Sound too long! All parts together may last about 76 seconds.";
-    default: return "Error - A source file changed while it was read!";
-  }
 }
 
 void rebuild_list() {
@@ -137,9 +126,21 @@ void draw_mode_buttons() {
   widget_draw_button(&sound_buttons[sm_three_parts]);
 }
 
+// What lies below the source rows: the files taken, the stored form, and
+// Normalise with its note.
+void draw_normalise() {
+  widget_draw_field(&sound_fields[sm_format], "Sound files: WAV or OGG, any rate, mono or stereo");
+  widget_draw_field(&sound_fields[sm_rate], "Stored as 22 kHz, 10 bits, mono");
+  sound_buttons[sm_normalise].picture = sound_normalise ? sound_normalise_on_picture : sound_normalise_off_picture;
+  widget_draw_button(&sound_buttons[sm_normalise]);
+  widget_draw_field(&sound_fields[sm_channels], "Raises a quiet recording");
+  widget_draw_field(&sound_fields[sm_normalise_note], "to full scale before storing");
+}
+
 void draw_sources() {
   draw_colour = 0xFFFF;
   gfx_fill(350, 130, 450, 380);
+  draw_normalise();
   for (const sound_source_row& row : sound_sources) {
     if (!row.visible) break;
     widget_draw_button(&row.button);
@@ -157,6 +158,11 @@ void draw_sources() {
   }
 }
 
+// The file of a source row: the folder, its name and its ending.
+void source_path(const sound_source_row& row, char* path, size_t size) {
+  std::snprintf(path, size, "%s\\%s%s", sound_folder, row.base_name, row.extension);
+}
+
 // A play button pressed: a second press on the one playing stops it;
 // otherwise the sound replaces whatever plays.
 void play(uint8_t kind, const char* name) {
@@ -171,19 +177,46 @@ void play(uint8_t kind, const char* name) {
       if (index < 0) return;
       const uint32_t offset = fs_data_offset(index);
       const uint32_t length = fs_length(index);
-      std::vector<uint8_t> data(length > offset ? length - offset : 0);
-      if (!data.empty()) fs_read(index, offset, data.data(), uint32_t(data.size()));
-      if (!sound_decode(data.data(), uint32_t(data.size()), sound_preview_loops, samples)) {
+      const uint32_t size = length > offset ? length - offset : 0;
+      // The index first: a file that is no sound, or one that would play
+      // for longer than a preview may, is refused before its data is read.
+      uint8_t index_bytes[1 + 8 * sound_max_parts] = {};
+      fs_read(index, offset, index_bytes, size < sizeof index_bytes ? size : uint32_t(sizeof index_bytes));
+      sound_part parts[sound_max_parts];
+      const int n = size < 1 + 8u * index_bytes[0] ? 0 : sound_parts(index_bytes, size, parts);
+      uint8_t r = n == 0 ? sound_decode_bad : sound_decode_ok;
+      if (n != 0 && sound_play_length(parts, n, sound_preview_loops) > sound_max_play_samples)
+        r = sound_decode_too_long;
+      if (r == sound_decode_ok) {
+        std::vector<uint8_t> data(size);
+        if (size) fs_read(index, offset, data.data(), size);
+        r = sound_decode(data.data(), size, sound_preview_loops, samples);
+      }
+      if (r == sound_decode_too_long) {
+        show("Error - This sound would play for more than 10 minutes!");
+        return;
+      }
+      if (r != sound_decode_ok) {
         show("Error - This sound file cannot be read!");
         return;
       }
     } else {
-      const uint8_t r = wav_read_samples(sound_sources[name[0] - '0'].base_name, samples);
+      // What Create would store from the row's file, with the other rows'
+      // files for the gain Normalise gives them all.
+      const int row = name[0] - '0';
+      static char paths[sound_source_count][sound_folder_size + sound_base_size + sound_extension_size + 2];
+      const char* path_of[sound_source_count] = {};
+      uint32_t count = 0, which = 0;
+      for (int r = 0; r < sound_source_count && sound_sources[r].visible; ++r) {
+        if (r == row) which = count;
+        source_path(sound_sources[r], paths[r], sizeof paths[r]);
+        path_of[count++] = sound_sources[r].base_name[0] ? paths[r] : "";
+      }
+      const uint8_t r = sound_preview(path_of, count, which, sound_normalise != 0, samples);
       if (r != wav_ok) {
-        show(message_for(r));
+        show(sound_message(r));
         return;
       }
-      rate = 44100;
     }
     if (samples.empty()) return;
     if (!plat_audio_play(samples.data(), samples.size(), rate)) {
@@ -208,6 +241,7 @@ void set_mode(uint8_t mode) {
   for (sound_source_row& row : sound_sources) {
     row.visible = 0;
     row.base_name[0] = 0;
+    row.extension[0] = 0;
     row.label[0] = 0;
   }
   sound_folder[0] = 0;
@@ -230,7 +264,7 @@ void choose_mode(uint8_t mode) {
 // The answer of the Select File page for the selected source row.
 void take_chosen_file() {
   const int length = text_length(select_file_path);
-  const int end = length - 4;  // the path without its ".wav"
+  const int end = length - 4;  // the path without its ".wav" or ".ogg"
   if (end < 2) return;
   int p = -1;
   for (int i = end; i >= 2; --i)
@@ -252,6 +286,7 @@ void take_chosen_file() {
   int n = 0;
   for (int i = p + 1; i < end && n < sound_base_size - 1; ++i) base[n++] = select_file_path[i];
   base[n] = 0;
+  text_copy(select_file_path + end, sound_sources[sound_selected_row].extension, sound_extension_size);
 }
 
 void take_typed_name() {
@@ -289,7 +324,10 @@ void create() {
     if (!row.visible) break;
     if (r > 0) std::strcat(list, "+");
     std::strncat(list, row.base_name, sound_base_size - 1);
-    if (row.base_name[0]) ++filled;
+    if (row.base_name[0]) {
+      std::strncat(list, row.extension, sound_extension_size - 1);
+      ++filled;
+    }
   }
   if (sound_mode == 0 || (sound_mode == 1 && filled != 1) || (sound_mode == 2 && filled != 3)) {
     show("Error - Source Files not Selected!");
@@ -304,9 +342,9 @@ void create() {
 
 void sound_build(const char* list) {
   uint32_t parts = 0;
-  const uint8_t r = sound_make(list, sound_name, &parts);
+  const uint8_t r = sound_make(list, sound_name, &parts, sound_normalise != 0);
   if (r != wav_ok) {
-    show(message_for(r));
+    show(sound_message(r));
     return;
   }
   // A "+" inside a file name splits it into names of their own; a sound
@@ -375,10 +413,7 @@ void sound_page_draw(int full) {
   widget_draw_field(&sound_fields[sm_title], "Sound Manager");
   for (int b : {sm_back, sm_list_frame, sm_single, sm_three_parts, sm_name, sm_create})
     widget_draw_button(&sound_buttons[b]);
-  widget_draw_field(&sound_fields[sm_format], "Sound Format: WAV");
-  widget_draw_field(&sound_fields[sm_rate], "Sample Rate: 44.1kHz");
-  widget_draw_field(&sound_fields[sm_resolution], "Resolution: 16 Bits");
-  widget_draw_field(&sound_fields[sm_channels], "Channels: Single");
+  widget_draw_field(&sound_fields[sm_resolution], "Longest sound: about 76 seconds");
   widget_draw_field(&sound_fields[sm_files], "Sound Files");
   widget_draw_field(&sound_fields[sm_computer], "on this computer");
   widget_draw_field(&sound_fields[sm_name_label], "Sound File Name");
@@ -451,8 +486,8 @@ void sound_page_click() {
   }
   if (widget_hit(&sound_buttons[sm_name])) {
     text_copy(keyboard_title, kb_title, kb_title_size);
-    kb_min_length = 2;
-    kb_max_length = 23;
+    kb_min_length = sound_typed_name_min;
+    kb_max_length = sound_typed_name_max;
     kb_return_page = page_sounds;
     kb_pending = true;
     current_page = page_keyboard;
@@ -468,6 +503,13 @@ void sound_page_click() {
   }
   if (widget_hit(&sound_buttons[sm_create])) {
     create();
+    return;
+  }
+  if (widget_hit(&sound_buttons[sm_normalise])) {
+    // The source that plays was heard with the other setting.
+    if (sound_playing_kind == sound_playing_source) stop_playing();
+    sound_normalise = sound_normalise ? 0 : 1;
+    draw_sources();
     return;
   }
   if (widget_hit(&sound_buttons[sm_next])) {
@@ -495,6 +537,7 @@ void sound_page_click() {
 void sound_manager_reset() {
   sound_name[0] = 0;
   sound_mode = 0;
+  sound_normalise = 0;
   for (sound_source_row& row : sound_sources) row = sound_source_row{};
   for (sound_list_row& row : sound_rows) row = sound_list_row{};
   sound_list_page = 0;

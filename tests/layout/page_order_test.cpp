@@ -582,9 +582,9 @@ void sound_page(painter& p) {
   p.button(6, "Start/Looping/Stop", true);
   const int name_box = p.button(7, "sound name", true);
   p.button(8, "Create", true);
-  const char* const labels[] = {"", "Sound Format: WAV", "Sample Rate: 44.1kHz", "Resolution: 16 Bits",
-                                "Channels: Single", "", "Sound Files", "on this computer", "Sound File Name"};
-  for (int n : {1, 2, 3, 4, 6, 7, 8}) p.field(n, labels[n], labels[n]);
+  const char* const labels[] = {"", "", "", "Longest sound: about 76 seconds", "", "", "Sound Files",
+                                "on this computer", "Sound File Name"};
+  for (int n : {3, 6, 7, 8}) p.field(n, labels[n], labels[n]);
   // The list: a full first page with more to come, then the name.
   p.button(2, "list frame");
   for (int r = 0; r < 17; ++r) {
@@ -597,6 +597,12 @@ void sound_page(painter& p) {
   p.button(4, "list: previous page", true);
   // The source rows, Start/Looping/Stop, and the mode buttons.
   p.fill(350, 130, 450, 380, "source rows blanked");
+  // Below the rows: the files taken, the stored form, Normalise and its note.
+  p.field(1, "Sound files: WAV or OGG, any rate, mono or stereo", "files taken");
+  p.field(2, "Stored as 22 kHz, 10 bits, mono", "stored form");
+  p.button(9, "Normalise", true);
+  p.field(4, "Raises a quiet recording", "Normalise note");
+  p.field(9, "to full scale before storing", "Normalise note 2");
   const char* const row_labels[] = {"Start", "Looping", "Stop"};
   for (int r = 0; r < 3; ++r) {
     const int row = p.made_button(355, 130 + 23 * r, 420, 21, 0, 9, std::string("source row ") + row_labels[r]);

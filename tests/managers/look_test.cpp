@@ -45,8 +45,9 @@ TEST_F(look_test, the_file_column_shows_the_kind_of_file_being_chosen) {
 TEST_F(look_test, the_sound_requirements_are_in_the_larger_font_and_clear_of_the_list) {
   h->clear_texts();
   enter(page_sounds);
-  const char* const lines[] = {"Sound Format: WAV", "Sample Rate: 44.1kHz", "Resolution: 16 Bits",
-                               "Channels: Single"};
+  const char* const lines[] = {"Sound files: WAV or OGG, any rate, mono or stereo", "Stored as 22 kHz, 10 bits, mono",
+                               "Longest sound: about 76 seconds", "Raises a quiet recording",
+                               "to full scale before storing"};
   std::vector<look::box> boxes;
   for (const char* line : lines) {
     const gfx_text_record* t = h->find_text(line);
@@ -56,7 +57,7 @@ TEST_F(look_test, the_sound_requirements_are_in_the_larger_font_and_clear_of_the
     EXPECT_LE(b.bottom(), 600) << line;
     for (const look::box& other : boxes) EXPECT_FALSE(look::overlap(b, other)) << line;
     // Clear of the list's panel, its paging buttons and the page's buttons.
-    for (int n = 1; n <= 8; ++n)
+    for (int n = 1; n <= 9; ++n)
       EXPECT_FALSE(look::overlap(b, look::of(look::layout_record("QA SoundManager", n))))
           << line << " and button " << n;
     boxes.push_back(b);

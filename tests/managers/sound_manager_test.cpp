@@ -179,16 +179,20 @@ TEST_F(sound_manager_test, three_parts_from_one_folder_and_the_mode_switch_that_
 TEST_F(sound_manager_test, create_refuses_with_a_message_and_stores_nothing) {
   const std::vector<int16_t> s = {10, 20, 30, 40, 50, 60, 70, 80};
   sox_wav(host("C:\\Sounds\\Good.wav"), s);
-  sox_wav(host("C:\\Sounds\\Stereo.wav"), s, "-c 2");
-  sox_wav(host("C:\\Sounds\\Rate48.wav"), s, "-r 48000");
-  sox_wav(host("C:\\Sounds\\Bits8.wav"), s, "-b 8");
-  sox_wav(host("C:\\Sounds\\Float.wav"), s, "-e floating-point -b 32");
+  sox_wav(host("C:\\Sounds\\ULaw.wav"), s, "-e u-law");
+  sox_wav(host("C:\\Sounds\\Rate4k.wav"), s, "-r 4000");
+  sox_wav(host("C:\\Sounds\\Channels0.wav"), s);
+  patch_u16(host("C:\\Sounds\\Channels0.wav"), 22, 0);
+  sox_wav(host("C:\\Sounds\\Bits40.wav"), s);
+  patch_u16(host("C:\\Sounds\\Bits40.wav"), 34, 40);
+  // An OGG file cut in its middle.
+  run("sox -n -r 44100 -c 2 " + quoted(host("C:\\Sounds\\Cut.ogg")) + " synth 1 sine 440");
+  std::filesystem::resize_file(host("C:\\Sounds\\Cut.ogg"), std::filesystem::file_size(host("C:\\Sounds\\Cut.ogg")) / 2);
   // A chunk named by no text in front of the data: the chunks cannot be
   // walked, and the "data" tag lies beyond the first 1024 bytes.
   sox_wav(host("C:\\Sounds\\Late.wav"), s);
   insert_list_chunk(host("C:\\Sounds\\Late.wav"), 1000);
   patch_u16(host("C:\\Sounds\\Late.wav"), 36, 0);
-  sox_wav(host("C:\\Sounds\\Bits24.wav"), s, "-b 24");
   sox_wav(host("C:\\Sounds\\Empty.wav"), {});
   {
     const std::vector<uint8_t> good = read_bytes(host("C:\\Sounds\\Good.wav"));
@@ -211,15 +215,15 @@ TEST_F(sound_manager_test, create_refuses_with_a_message_and_stores_nothing) {
       {"Test~", 0, {}, "Error - Source Files not Selected!", false},
       {"Test~", 1, {""}, "Error - Source Files not Selected!", false},
       {"Test~", 2, {"Good", "Good", ""}, "Error - Source Files not Selected!", false},
-      {"Test~", 1, {"Stereo"}, "Error - Number of Channels not one(mono)!", false},
-      {"Test~", 1, {"Rate48"}, "Error - Sample Rate not 44.1kHz!", false},
-      {"Test~", 1, {"Bits8"}, "Error - Resolution not 16 Bits per Sample!", false},
-      {"Test~", 1, {"Float"}, "Error - Format not PCM!", false},
+      {"Test~", 1, {"Channels0"}, "Error - Number of Channels not between 1 and 32!", false},
+      {"Test~", 1, {"Rate4k"}, "Error - Sample rate not between 8 and 192 kHz!", false},
+      {"Test~", 1, {"Bits40"}, "Error - Resolution not 8 to 32 Bits, nor 32 or 64-bit float!", false},
+      {"Test~", 1, {"ULaw"}, "Error - Format not PCM!", false},
+      {"Test~", 1, {"Cut.ogg"}, "Error - OGG file damaged - it ends before its sound does!", false},
       {"Test~", 2, {"Good", "Missing", "Good"}, "Error Opening File!", true},
       {"Test~", 1, {"Late"}, "Error - WAV sound data must begin within the first 1024 bytes!", false},
-      {"Test~", 1, {"Bits24"}, "Error - Resolution not 16 Bits per Sample!", false},
       {"Test~", 1, {"Cut"}, "Error - WAV file damaged - it ends before its sound data!", false},
-      {"Test~", 1, {"Empty"}, "Error - The WAV file holds no sound samples!", false},
+      {"Test~", 1, {"Empty"}, "Error - The sound file holds no sound samples!", false},
       {"Test~", 1, {"Long"}, "Error - Sound too long! All parts together may last about 76 seconds.", false},
       // A "+" splits a name: a missing first piece cannot be opened, two
       // pieces that both exist would make a sound of the wrong shape.
@@ -423,29 +427,62 @@ TEST_F(sound_manager_test, a_stored_sound_plays_through_the_sound_output_and_a_s
   EXPECT_EQ(sound_playing_kind, sound_playing_none);
 }
 
-TEST_F(sound_manager_test, the_chosen_source_wav_plays_before_create_as_it_is_recorded) {
-  const std::vector<int16_t> samples = {100, -200, 300, -400, 32767, -32768, 7};
-  sox_wav(host("C:\\Sounds\\Bell.wav"), samples);
-  sox_wav(host("C:\\Sounds\\Stereo.wav"), samples, "-c 2");
+// The play button of a source row plays what Create will store: the file
+// converted, reduced to 10 bits at 22,050 samples per second, with the
+// Normalise setting shown. Whatever Create would refuse it refuses too.
+TEST_F(sound_manager_test, the_chosen_source_plays_as_it_will_be_stored_with_or_without_normalise) {
+  // A quiet 48 kHz stereo recording, 24 bits: a tone at a tenth of full scale.
+  std::filesystem::create_directories(host("C:\\Sounds"));
+  run("sox -n -r 48000 -c 2 -b 24 " + quoted(host("C:\\Sounds\\Quiet.wav")) + " synth 0.3 sine 500 gain -20");
+  sox_wav(host("C:\\Sounds\\ULaw.wav"), {1, 2, 3, 4}, "-e u-law");
   open_manager();
   click_on(sound_buttons[b_single]);
   // No file chosen yet: the row has no play button to press.
   click_on(sound_sources[0].play_button);
   EXPECT_TRUE(headless_audio_played().empty());
-  choose(0, "C:\\Sounds", "Bell.wav");
-  click_on(sound_sources[0].play_button);
-  ASSERT_EQ(headless_audio_played().size(), 1u);
-  EXPECT_EQ(headless_audio_played()[0].rate, 44100u);
-  EXPECT_EQ(headless_audio_played()[0].samples, samples);
-  EXPECT_EQ(sound_sources[0].play_button.picture, sound_stop_picture);
-  click_on(sound_sources[0].play_button);
-  EXPECT_EQ(headless_audio_stops(), 1);
-  EXPECT_EQ(sound_sources[0].play_button.picture, sound_play_picture);
+  choose(0, "C:\\Sounds", "Quiet.wav");
+  EXPECT_STREQ(sound_sources[0].extension, ".wav");
+  auto peak = [](const std::vector<int16_t>& v) {
+    int p = 0;
+    for (int16_t x : v) p = std::max(p, std::abs(int(x)));
+    return p;
+  };
+  // Heard, then made, for each setting of Normalise: the same samples.
+  for (const bool normalise : {false, true}) {
+    SCOPED_TRACE(normalise ? "normalised" : "as recorded");
+    if ((sound_normalise != 0) != normalise) click_on(sound_buttons[9]);
+    ASSERT_EQ(sound_normalise != 0, normalise);
+    EXPECT_EQ(sound_buttons[9].picture, normalise ? sound_normalise_on_picture : sound_normalise_off_picture);
+    const size_t before = headless_audio_played().size();
+    click_on(sound_sources[0].play_button);
+    ASSERT_EQ(headless_audio_played().size(), before + 1);
+    const plat_audio_record heard = headless_audio_played().back();
+    EXPECT_EQ(heard.rate, 22050u);
+    EXPECT_EQ(heard.samples.size(), 0.3 * 22050);
+    EXPECT_EQ(sound_sources[0].play_button.picture, sound_stop_picture);
+    click_on(sound_sources[0].play_button);
+    EXPECT_EQ(sound_sources[0].play_button.picture, sound_play_picture);
+
+    const std::string name = normalise ? "Loud" : "Quiet";
+    name_sound(name);
+    create();
+    ASSERT_EQ(h->page(), page_sounds) << message();
+    const std::vector<uint8_t> data = stored_data((name + "~").c_str());
+    std::vector<int16_t> stored;
+    ASSERT_EQ(sound_decode(data.data(), uint32_t(data.size()), 0, stored), sound_decode_ok);
+    EXPECT_EQ(heard.samples, stored);
+    // A tenth of full scale as recorded; the loudest stored step once normalised.
+    if (normalise)
+      EXPECT_GE(peak(heard.samples), 32704 - 64);
+    else
+      EXPECT_NEAR(peak(heard.samples), 3277, 3277 * 0.02);
+  }
   // A recording the page cannot convert says why, as Create would.
-  choose(0, "C:\\Sounds", "Stereo.wav");
+  choose(0, "C:\\Sounds", "ULaw.wav");
+  const size_t played = headless_audio_played().size();
   click_on(sound_sources[0].play_button);
-  EXPECT_EQ(message(), "Error - Number of Channels not one(mono)!");
-  EXPECT_EQ(headless_audio_played().size(), 1u);
+  EXPECT_EQ(message(), "Error - Format not PCM!");
+  EXPECT_EQ(headless_audio_played().size(), played);
 }
 
 TEST_F(sound_manager_test, a_dropped_wav_is_chosen_as_the_source_and_other_files_are_named_what_is_taken) {
@@ -495,6 +532,38 @@ TEST_F(sound_manager_test, a_dropped_wav_is_chosen_as_the_source_and_other_files
   h->tick(3);
   EXPECT_EQ(h->page(), page_sounds);
   EXPECT_STREQ(sound_sources[1].base_name, "");
+}
+
+}  // namespace
+
+namespace {
+
+// An OGG recording dropped on the window: chosen with its ending, heard as
+// it will be stored, made into the sound Create makes of it.
+TEST_F(sound_manager_test, a_dropped_ogg_is_heard_and_made_into_a_sound) {
+  std::filesystem::create_directories(host("C:\\Sounds"));
+  run("sox -n -r 48000 -c 2 " + quoted(host("C:\\Sounds\\Coupling Clank.ogg")) + " synth 0.4 sine 700 sine 900");
+  h->drop("C:\\Sounds\\Coupling Clank.ogg", 1);
+  h->tick(3);
+  ASSERT_EQ(h->page(), page_sounds);
+  EXPECT_STREQ(sound_sources[0].base_name, "Coupling Clank");
+  EXPECT_STREQ(sound_sources[0].extension, ".ogg");
+  click_on(sound_sources[0].play_button);
+  ASSERT_EQ(headless_audio_played().size(), 1u);
+  const plat_audio_record heard = headless_audio_played()[0];
+  EXPECT_EQ(heard.rate, 22050u);
+  EXPECT_NEAR(double(heard.samples.size()), 0.4 * 22050, 1.0);
+  click_on(sound_buttons[b_name]);
+  h->tick();
+  type("Clank\n");
+  h->tick(2);
+  click_on(sound_buttons[b_create]);
+  h->tick();
+  ASSERT_EQ(h->page(), page_sounds) << message();
+  const std::vector<uint8_t> data = stored_data("Clank~");
+  std::vector<int16_t> stored;
+  ASSERT_EQ(sound_decode(data.data(), uint32_t(data.size()), 0, stored), sound_decode_ok);
+  EXPECT_EQ(stored, heard.samples);
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ TEST_F(sound_reading, each_part_gives_back_its_source_samples_within_the_loss_of
   }
   // The whole sound plays the start, the loop twice and the stop.
   std::vector<int16_t> whole;
-  ASSERT_TRUE(sound_decode(data.data(), uint32_t(data.size()), 2, whole));
+  ASSERT_EQ(sound_decode(data.data(), uint32_t(data.size()), 2, whole), sound_decode_ok);
   std::vector<int16_t> expected = decoded[0];
   for (int i = 0; i < 2; ++i) expected.insert(expected.end(), decoded[1].begin(), decoded[1].end());
   expected.insert(expected.end(), decoded[2].begin(), decoded[2].end());
@@ -132,8 +132,51 @@ TEST_F(sound_reading, an_index_that_points_outside_the_data_is_refused) {
     data[c.at] = c.value;
     std::vector<int16_t> out = {1};
     EXPECT_EQ(sound_parts(data.data(), uint32_t(c.length), parts), 0) << c.what;
-    EXPECT_FALSE(sound_decode(data.data(), uint32_t(c.length), 2, out)) << c.what;
+    EXPECT_EQ(sound_decode(data.data(), uint32_t(c.length), 2, out), sound_decode_bad) << c.what;
     EXPECT_TRUE(out.empty()) << c.what;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A sound's data from its part table and `groups` bytes of sample groups.
+std::vector<uint8_t> sound_table(const std::vector<std::pair<uint32_t, uint32_t>>& parts, size_t groups) {
+  std::vector<uint8_t> data = {uint8_t(parts.size())};
+  for (const auto& [offset, count] : parts)
+    for (uint32_t v : {offset, count})
+      for (int k = 0; k < 4; ++k) data.push_back(uint8_t(v >> (8 * k)));
+  data.resize(data.size() + groups, 0x80);
+  return data;
+}
+
+// Only the layout a sound is stored in is read: the first part right behind
+// the index, each next part right behind the groups of the one before, the
+// data ending with the last part's groups.
+TEST(sound_layout, part_tables_that_break_the_stored_layout_are_refused) {
+  struct layout_case {
+    const char* what;
+    std::vector<std::pair<uint32_t, uint32_t>> parts;
+    size_t groups;
+    bool readable;
+  } cases[] = {
+      {"a Single sound as stored", {{9, 8}}, 10, true},
+      {"three parts as stored", {{25, 8}, {35, 5}, {45, 0}}, 20, true},
+      {"an empty loop as stored", {{25, 4}, {30, 0}, {30, 4}}, 10, true},
+      {"the parts overlapping", {{25, 8}, {25, 8}, {25, 8}}, 10, false},
+      {"the loop inside the start", {{25, 8}, {30, 4}, {35, 4}}, 15, false},
+      {"a gap between two parts", {{25, 4}, {35, 4}, {40, 4}}, 20, false},
+      {"the first part not behind the index", {{17, 8}}, 18, false},
+      {"the first part of three behind a Single's index", {{9, 4}, {14, 4}, {19, 4}}, 20, false},
+      {"bytes behind the last part", {{9, 8}}, 11, false},
+      {"a count far beyond the data", {{9, 0xFFFFFFFF}}, 10, false},
+  };
+  for (const layout_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<uint8_t> data = sound_table(c.parts, c.groups);
+    sound_part parts[sound_max_parts];
+    EXPECT_EQ(sound_parts(data.data(), uint32_t(data.size()), parts), c.readable ? int(c.parts.size()) : 0);
   }
 }
 

@@ -133,7 +133,6 @@ TEST_F(sound_media, recordings_with_more_in_their_header_or_less_in_their_data) 
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.base);
-    EXPECT_EQ(wav_sample_count(r.base), r.kept.size());
     const std::string name = std::string(r.base) + "~";
     ASSERT_EQ(make_and_store(r.base, name.c_str()), wav_ok);
     EXPECT_EQ(stored_data(name.c_str()), expected_sound({r.kept}));
@@ -142,10 +141,9 @@ TEST_F(sound_media, recordings_with_more_in_their_header_or_less_in_their_data) 
 
 TEST_F(sound_media, refusals_store_nothing) {
   const auto samples = ramp(16, 100, 900);
-  sox_wav(wav("Stereo"), samples, "-c 2");
-  sox_wav(wav("Rate48"), samples, "-r 48000");
-  sox_wav(wav("Bits8"), samples, "-b 8");
-  sox_wav(wav("Float"), samples, "-e floating-point -b 32");
+  sox_wav(wav("ULaw"), samples, "-e u-law");
+  sox_wav(wav("Rate4k"), samples, "-r 4000");
+  sox_wav(wav("Rate256k"), samples, "-r 256000");
   // A chunk whose name is no text: the chunks cannot be walked, and the
   // "data" tag behind it lies too late to be searched.
   sox_wav(wav("TooLate"), samples);
@@ -160,10 +158,9 @@ TEST_F(sound_media, refusals_store_nothing) {
     const char* list;
     uint8_t result;
   } rows[] = {
-      {"Stereo", wav_not_mono},      {"Rate48", wav_not_44100},      {"Bits8", wav_not_16_bits},
-      {"Float", wav_not_pcm},        {"TooLate", wav_no_data},       {"NoData", wav_cut_short},
-      {"Missing", wav_cannot_open},  {"Good+Missing+Good", wav_cannot_open},
-      {"Good+Good+Float", wav_not_pcm},
+      {"ULaw", wav_not_pcm},         {"Rate4k", wav_bad_rate},       {"Rate256k", wav_bad_rate},
+      {"TooLate", wav_no_data},      {"NoData", wav_cut_short},      {"Missing", wav_cannot_open},
+      {"Good+Missing+Good", wav_cannot_open},                        {"Good+Good+ULaw", wav_not_pcm},
   };
   const uint16_t files = fs_header.file_count;
   for (const row& r : rows) {
@@ -182,8 +179,6 @@ TEST_F(sound_media, refusals_store_nothing) {
   }
   EXPECT_EQ(fs_header.file_count, files);
   EXPECT_EQ(fs_find("Refused~"), -1);
-  EXPECT_EQ(wav_sample_count("NoData"), 0u);
-  EXPECT_EQ(wav_sample_count("Missing"), 0u);
 }
 
 // Recordings as broadcast recorders and editors write them: chunks in front
@@ -210,26 +205,29 @@ TEST_F(sound_media, chunks_in_front_of_the_format_and_the_extensible_form_give_t
   ASSERT_EQ(plain, expected_sound({samples}));
   for (const char* base : {"Junk", "Broadcast", "Extensible", "Both", "Far"}) {
     SCOPED_TRACE(base);
-    EXPECT_EQ(wav_sample_count(base), samples.size());
     const std::string name = std::string(base) + "~";
     ASSERT_EQ(make_and_store(base, name.c_str()), wav_ok);
     EXPECT_EQ(stored_data(name.c_str()), plain);
   }
 }
 
-// Files sox writes in the extensible form for 24 bits or more than two
-// channels, files cut inside their header, and files without a sample: each
-// refused with the reason that is really wrong.
+// Fields no reader can take, files cut inside their header, and files
+// without a sample: each refused with the reason that is really wrong.
 TEST_F(sound_media, refusals_name_the_real_reason) {
   const auto samples = ramp(16, 100, 900);
-  sox_wav(wav("Bits24"), samples, "-b 24");
-  ASSERT_EQ(le_u32(read_bytes(wav("Bits24")), 20) & 0xFFFF, 0xFFFEu);
-  sox_wav(wav("Channels3"), samples, "-c 3");
-  ASSERT_EQ(le_u32(read_bytes(wav("Channels3")), 20) & 0xFFFF, 0xFFFEu);
-  // The extensible form with another sub-format than PCM (IEEE float).
-  sox_wav(wav("ExtFloat"), samples);
-  make_extensible(wav("ExtFloat"));
-  patch_u16(wav("ExtFloat"), 44, 3);
+  // The extensible form with another sub-format than PCM or float (A-law).
+  sox_wav(wav("ExtALaw"), samples);
+  make_extensible(wav("ExtALaw"));
+  patch_u16(wav("ExtALaw"), 44, 6);
+  // Float samples of 16 bits, integer ones of 40, no channel, 33 channels.
+  sox_wav(wav("Float16"), samples);
+  patch_u16(wav("Float16"), 20, 3);
+  sox_wav(wav("Bits40"), samples);
+  patch_u16(wav("Bits40"), 34, 40);
+  sox_wav(wav("Channels0"), samples);
+  patch_u16(wav("Channels0"), 22, 0);
+  sox_wav(wav("Channels33"), samples);
+  patch_u16(wav("Channels33"), 22, 33);
   sox_wav(wav("Good"), samples);
   const std::vector<uint8_t> good = read_bytes(wav("Good"));
   ASSERT_EQ(std::string(good.begin() + 36, good.begin() + 40), "data");
@@ -244,7 +242,8 @@ TEST_F(sound_media, refusals_name_the_real_reason) {
     const char* list;
     uint8_t result;
   } rows[] = {
-      {"Bits24", wav_not_16_bits},   {"Channels3", wav_not_mono},  {"ExtFloat", wav_not_pcm},
+      {"ExtALaw", wav_not_pcm},      {"Float16", wav_bad_bits},    {"Bits40", wav_bad_bits},
+      {"Channels0", wav_bad_channels}, {"Channels33", wav_bad_channels},
       {"CutSize", wav_cut_short},    {"CutTag", wav_cut_short},    {"CutFormat", wav_cut_short},
       {"Empty", sound_empty},        {"One", sound_empty},         {"Empty+Empty+One", sound_empty},
   };
@@ -266,26 +265,24 @@ TEST_F(sound_media, refusals_name_the_real_reason) {
 // order format, channels, rate, bits.
 TEST_F(sound_media, two_wrong_fields_report_the_first_in_the_order_format_channels_rate_bits) {
   const auto samples = ramp(16, -300, 700);
-  sox_wav(wav("FormatChannels"), samples, "-c 3");
-  patch_u16(wav("FormatChannels"), 44, 3);  // the extensible sub-format: IEEE float
-  sox_wav(wav("FormatRate"), samples, "-r 48000");
-  patch_u16(wav("FormatRate"), 20, 3);  // a float tag on 16-bit samples
-  sox_wav(wav("FormatBits"), samples, "-e u-law");
-  sox_wav(wav("ChannelsRate"), samples, "-c 2 -r 48000");
-  sox_wav(wav("ChannelsBits"), samples, "-c 2 -b 8");
-  sox_wav(wav("RateBits"), samples, "-r 48000 -b 8");
-  sox_wav(wav("ExtChannelsBits"), samples, "-c 2 -b 24");
-  sox_wav(wav("ExtRateBits"), samples, "-r 22050 -b 24");
+  struct patch {
+    size_t at;
+    uint16_t value;
+  };
+  const patch ulaw = {20, 7}, no_channel = {22, 0}, rate_4k = {24, 4000}, bits_40 = {34, 40};
   struct row {
     const char* base;
+    std::vector<patch> patches;
     uint8_t result;
   } rows[] = {
-      {"FormatChannels", wav_not_pcm},   {"FormatRate", wav_not_pcm},       {"FormatBits", wav_not_pcm},
-      {"ChannelsRate", wav_not_mono},    {"ChannelsBits", wav_not_mono},    {"RateBits", wav_not_44100},
-      {"ExtChannelsBits", wav_not_mono}, {"ExtRateBits", wav_not_44100},
+      {"FormatChannels", {ulaw, no_channel}, wav_not_pcm}, {"FormatRate", {ulaw, rate_4k}, wav_not_pcm},
+      {"FormatBits", {ulaw, bits_40}, wav_not_pcm},         {"ChannelsRate", {no_channel, rate_4k}, wav_bad_channels},
+      {"ChannelsBits", {no_channel, bits_40}, wav_bad_channels}, {"RateBits", {rate_4k, bits_40}, wav_bad_rate},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.base);
+    sox_wav(wav(r.base), samples);
+    for (const patch& p : r.patches) patch_u16(wav(r.base), p.at, p.value);
     uint32_t parts = 0;
     EXPECT_EQ(sound_make(r.base, "Refused~", &parts), r.result);
   }
@@ -303,7 +300,6 @@ TEST_F(sound_media, the_buffer_bounds_a_sound_to_about_76_seconds) {
   const std::string fits_path = wav("Fits"), over_path = wav("Over");
   run("sox -r 44100 -n -r 44100 -b 16 -c 1 " + quoted(fits_path) + " synth " + std::to_string(fits) + "s sine 300");
   run("sox -r 44100 -n -r 44100 -b 16 -c 1 " + quoted(over_path) + " synth " + std::to_string(fits + 8) + "s sine 300");
-  ASSERT_EQ(wav_sample_count("Fits"), fits);
 
   uint32_t parts = 0;
   EXPECT_EQ(sound_make("Over", "Long~", &parts), wav_too_long);

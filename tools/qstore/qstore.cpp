@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "media/sound.h"
+#include "media/sound_source.h"
+#include "media/store.h"
 #include "platform/files.h"
 #include "platform/system.h"
 #include "storage/fs.h"
@@ -27,11 +30,18 @@ const char* const usage =
     "  put FILE           store FILE, a store file with its header (as a resource file\n"
     "                     holds it), replacing a stored file of the same name\n"
     "  rm NAME            delete the stored file NAME\n"
+    "  import [--normalise] FILE...\n"
+    "                     convert each sound file (.wav, .ogg: any rate, any number of\n"
+    "                     channels) into a controller sound, named after the file as\n"
+    "                     the Sound Manager names it (at most 23 characters and \"~\");\n"
+    "                     --normalise raises each to full scale. A name already\n"
+    "                     stored, or a file that cannot be converted, is refused\n"
+    "                     with the Sound Manager's reason; the others are stored\n"
     "  check              check the store's header and directory; exit 1 on a fault\n"
     "  rsc --name N [--description D] [--category C] [--version V] DATA OUT\n"
     "                     wrap the data file DATA with a file header into OUT\n"
     "\n"
-    "put and rm on the assistant's own storage file are refused while the assistant\n"
+    "put, rm and import on the assistant's own storage file are refused while the assistant\n"
     "runs: it would overwrite the change when it saves at its end.\n"
     "\n"
     "exit status: 0 done, 1 failed (missing file, no room, faults found, the\n"
@@ -169,6 +179,56 @@ int cmd_rm(const std::string& store_path, const char* name) {
   return 0;
 }
 
+// One sound file into the store, as the Sound Manager's Create makes it
+// from a Single source. false (with the reason on standard error) when it
+// is refused.
+bool import_sound(const char* file, bool normalise) {
+  char name[sound_typed_name_max + 2];
+  sound_name_from_file(file, name, sizeof name);
+  auto refuse = [&](const char* why) {
+    std::fprintf(stderr, "qstore: %s: refused: %s\n", file, why);
+    return false;
+  };
+  if (std::strlen(name) < size_t(sound_typed_name_min) + 1) return refuse("the name must have at least 2 characters");
+  fs_run();
+  if (fs_find(name) >= 0) return refuse("Select a different file name - Name already in use");
+  const uint8_t r = sound_make_files(&file, 1, name, normalise);
+  if (r != wav_ok) return refuse(sound_message(r));
+  const uint32_t length = sound_buffer_length;
+  sound_buffer_length = 0;
+  if (media_store(sound_buffer, length) != fs_ok) return refuse(media_store_full_message);
+  std::printf("stored %s (%u bytes) from %s\n", name, unsigned(length), file);
+  return true;
+}
+
+// Converts and stores each file; the store is saved once when any was
+// stored. 1 when any file was refused.
+int cmd_import(const std::string& store_path, int argc, char** argv, int at) {
+  bool normalise = false;
+  std::vector<const char*> files;
+  for (int i = at; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--normalise") == 0)
+      normalise = true;
+    else
+      files.push_back(argv[i]);
+  }
+  if (files.empty()) return bad_usage("import needs at least one file");
+  int stored = 0, refused = 0;
+  for (const char* file : files) {
+    if (!sound_source_kind_known(file)) {
+      std::fprintf(stderr, "qstore: %s: refused: not a kind of file the assistant converts (.wav, .ogg)\n", file);
+      ++refused;
+      continue;
+    }
+    if (import_sound(file, normalise))
+      ++stored;
+    else
+      ++refused;
+  }
+  if (stored > 0 && !save_store(store_path)) return fail("cannot write storage file", store_path);
+  return refused ? 1 : 0;
+}
+
 int cmd_check() {
   int faults = 0;
   auto fault = [&](const std::string& text) {
@@ -281,7 +341,7 @@ int main(int argc, char** argv) {
 
   // The assistant writes its whole store back when it ends: a change made
   // meanwhile would be lost, so writing commands need its instance lock.
-  const bool writes = cmd == "put" || cmd == "rm";
+  const bool writes = cmd == "put" || cmd == "rm" || cmd == "import";
   if (writes && is_assistants_store(store_path)) {
     std::string problem;
     const plat_lock_result lock = plat_instance_lock("QuorvanAssistantGlobalMutex", &problem);
@@ -307,6 +367,10 @@ int main(int argc, char** argv) {
   if (cmd == "rm" && args == 1) {
     if (!load_store(store_path, false, error)) return fail(error.c_str(), "");
     return cmd_rm(store_path, argv[i]);
+  }
+  if (cmd == "import") {
+    if (!load_store(store_path, true, error)) return fail(error.c_str(), "");
+    return cmd_import(store_path, argc, argv, i);
   }
   if (cmd == "check" && args == 0) {
     if (!load_store(store_path, false, error)) return fail(error.c_str(), "");
