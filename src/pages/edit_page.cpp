@@ -269,9 +269,10 @@ void edit_page_tick() {
   }
   if (save_answer_awaited) {
     save_answer_awaited = false;
+    // Escape answers neither: the editor stays, the project unsaved.
     if (info_buttons & info_clicked_yes)
       project_save_and_report(page_edit_page, false);
-    else
+    else if (info_buttons & info_clicked_no)
       current_page = page_project_manager;
   }
 }

@@ -675,9 +675,10 @@ void edit_program_page_tick() {
   if (task_kind_awaited) take_task_kind();
   if (save_answer_awaited) {
     save_answer_awaited = false;
+    // Escape answers neither: the editor stays, the project unsaved.
     if (info_buttons & info_clicked_yes)
       project_save_and_report(page_edit_program, false);
-    else
+    else if (info_buttons & info_clicked_no)
       current_page = page_project_manager;
   }
 }
