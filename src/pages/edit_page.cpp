@@ -263,7 +263,9 @@ void edit_page_tick() {
   }
   if (picture_awaited) {
     picture_awaited = false;
-    if (chosen_button >= 0 && chosen_button < count())
+    // Back or Escape on the Select Button page chose nothing: the button
+    // keeps its picture.
+    if (button_pick_result == 1 && chosen_button >= 0 && chosen_button < count())
       open_project.buttons[chosen_button].icon = uint8_t(button_pick_index);
     edit_page_show_values();
   }
@@ -346,6 +348,7 @@ void edit_page_click() {
       open_project.project_modified = true;
       picture_awaited = true;
       chosen_button = i;
+      button_pick_result = 0;
       button_pick_return_page = int16_t(page_edit_page);
       current_page = page_select_button;
       return;

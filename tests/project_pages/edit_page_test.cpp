@@ -135,12 +135,27 @@ TEST_F(edit_page_test, a_picture_is_chosen_on_the_select_button_page) {
   EXPECT_EQ(row(0).preview.source, 2);
   EXPECT_EQ(row(0).preview.picture, 5);
   EXPECT_EQ(row(0).screen.picture, 5);
-  // Leaving the Select Button page without a choice gives the number it last reported.
-  press_row(row(1).picture_box);
-  h->tick();
-  click_on(button_pool[1]);  // Exit
-  h->tick(2);
-  EXPECT_EQ(open_project.buttons[1].icon, 5);
+  // Leaving the Select Button page without a choice (Back or Escape)
+  // changes nothing: neither a button never given a picture nor one that
+  // has one.
+  for (int i : {1, 0}) {
+    const uint8_t before = open_project.buttons[i].icon;
+    for (bool escape : {false, true}) {
+      SCOPED_TRACE(std::to_string(i) + (escape ? " Escape" : " Back"));
+      press_row(row(i).picture_box);
+      h->tick();
+      ASSERT_EQ(h->page(), page_select_button);
+      if (escape)
+        h->key(27);
+      else
+        click_on(button_pool[1]);  // Back
+      h->tick(2);
+      ASSERT_EQ(h->page(), page_edit_page);
+      EXPECT_EQ(open_project.buttons[i].icon, before);
+      EXPECT_EQ(row(i).screen.source, before == 255 ? 0 : 2);
+    }
+  }
+  EXPECT_EQ(open_project.buttons[1].icon, 255);
 }
 
 // The picture box ends where the delete box begins: one press, one action.
