@@ -298,14 +298,24 @@ inline uint16_t stored_word(uint32_t address) {
   return uint16_t(storage_read(address) | (storage_read(address + 1) << 8));
 }
 
+// Whether a piece of a row (plain little-endian words) holds a clear pixel.
+// No early way out: the loop runs to the end and vectorises.
+bool holds_clear(const uint8_t* plain, uint32_t words) {
+  uint32_t found = 0;
+  for (uint32_t i = 0; i < words; ++i)
+    found |= uint32_t((plain[2 * i] | (plain[2 * i + 1] << 8)) == picture_clear_colour);
+  return found != 0;
+}
+
 // Sets n pixels of one picture row from the image, as n calls of gfx_pixel
 // would: each in its colour, the dirty rectangle grown around each (along a
 // row the first and last pixel decide it), draw_colour left at the last.
-void draw_row(uint32_t address, uint32_t n, uint16_t x, uint16_t y) {
+void draw_row(uint32_t address, uint32_t n, uint16_t x, uint16_t y, bool clear_corners) {
   if (uint32_t(x) + n - 1 > 0xFFFF) {
     // The row wraps round the 16-bit coordinates: pixel by pixel.
     for (uint32_t c = 0; c < n; ++c, address += 2) {
       draw_colour = stored_word(address);
+      if (clear_corners && draw_colour == picture_clear_colour) continue;
       uint8_t rgb[3];
       expand(draw_colour, rgb);
       put_pixel(uint16_t(x + c), y, rgb);
@@ -326,6 +336,20 @@ void draw_row(uint32_t address, uint32_t n, uint16_t x, uint16_t y) {
     if (words > 256) words = 256;
     storage_read_bytes(address, plain, 2 * words);
     const uint32_t* table = expanded_colours();
+    if (clear_corners && holds_clear(plain, words)) {
+      // A piece with clear pixels: those leave the frame as it is.
+      for (uint32_t i = 0; i < words; ++i, p += 3) {
+        const uint16_t word = uint16_t(plain[2 * i] | (plain[2 * i + 1] << 8));
+        if (word == picture_clear_colour) continue;
+        const uint32_t rgb = table[word];
+        p[0] = uint8_t(rgb);
+        p[1] = uint8_t(rgb >> 8);
+        p[2] = uint8_t(rgb >> 16);
+      }
+      address += 2 * words;
+      done += words;
+      continue;
+    }
     uint32_t i = 0;
     for (; i + 4 <= words; i += 4, p += 12) {
       const uint32_t a = table[plain[2 * i] | (plain[2 * i + 1] << 8)];
@@ -374,7 +398,7 @@ void gfx_picture(int index, uint16_t x, uint16_t y) {
   gfx_picture_body(address, length, x, y);
 }
 
-void gfx_picture_body(uint32_t address, uint32_t length, uint16_t x, uint16_t y) {
+void gfx_picture_body(uint32_t address, uint32_t length, uint16_t x, uint16_t y, bool clear_corners) {
   ++gfx_draw_count;
   if (length < 4 || address >= storage_size) return;
   if (length > storage_size - address) length = storage_size - address;
@@ -386,7 +410,7 @@ void gfx_picture_body(uint32_t address, uint32_t length, uint16_t x, uint16_t y)
   for (uint32_t r = 0; r < height && left > 0; ++r) {
     const uint32_t n = width < left ? width : left;
     if (n == 0) break;
-    draw_row(at, n, x, uint16_t(y + r));
+    draw_row(at, n, x, uint16_t(y + r), clear_corners);
     at += 2 * n;
     left -= n;
   }
