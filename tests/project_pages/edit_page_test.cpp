@@ -88,6 +88,7 @@ TEST_F(edit_page_test, a_new_button_never_covers_another) {
   add_buttons(6);
   ASSERT_EQ(open_project.button_count, 8);
   check();
+  EXPECT_FALSE(h->screenshot("edit_page_eight_new_buttons").empty());
 
   // Buttons dragged about first, each new one added after a drag: the new
   // ones find room the dragged ones left.
