@@ -298,13 +298,14 @@ inline uint16_t stored_word(uint32_t address) {
   return uint16_t(storage_read(address) | (storage_read(address + 1) << 8));
 }
 
-// Whether a piece of a row (plain little-endian words) holds a clear pixel.
-// No early way out: the loop runs to the end and vectorises.
-bool holds_clear(const uint8_t* plain, uint32_t words) {
-  uint32_t found = 0;
-  for (uint32_t i = 0; i < words; ++i)
-    found |= uint32_t((plain[2 * i] | (plain[2 * i + 1] << 8)) == picture_clear_colour);
-  return found != 0;
+// Sets one pixel of a row from its colour word, unless the word is clear
+// and clear pixels are to be skipped.
+inline void put_word(uint8_t* p, uint16_t word, const uint32_t* table, bool clear_corners) {
+  if (clear_corners && word == picture_clear_colour) return;
+  const uint32_t rgb = table[word];
+  p[0] = uint8_t(rgb);
+  p[1] = uint8_t(rgb >> 8);
+  p[2] = uint8_t(rgb >> 16);
 }
 
 // Sets n pixels of one picture row from the image, as n calls of gfx_pixel
@@ -336,36 +337,31 @@ void draw_row(uint32_t address, uint32_t n, uint16_t x, uint16_t y, bool clear_c
     if (words > 256) words = 256;
     storage_read_bytes(address, plain, 2 * words);
     const uint32_t* table = expanded_colours();
-    if (clear_corners && holds_clear(plain, words)) {
-      // A piece with clear pixels: those leave the frame as it is.
-      for (uint32_t i = 0; i < words; ++i, p += 3) {
-        const uint16_t word = uint16_t(plain[2 * i] | (plain[2 * i + 1] << 8));
-        if (word == picture_clear_colour) continue;
-        const uint32_t rgb = table[word];
-        p[0] = uint8_t(rgb);
-        p[1] = uint8_t(rgb >> 8);
-        p[2] = uint8_t(rgb >> 16);
-      }
-      address += 2 * words;
-      done += words;
-      continue;
-    }
     uint32_t i = 0;
     for (; i + 4 <= words; i += 4, p += 12) {
-      const uint32_t a = table[plain[2 * i] | (plain[2 * i + 1] << 8)];
-      const uint32_t b = table[plain[2 * i + 2] | (plain[2 * i + 3] << 8)];
-      const uint32_t c = table[plain[2 * i + 4] | (plain[2 * i + 5] << 8)];
-      const uint32_t e = table[plain[2 * i + 6] | (plain[2 * i + 7] << 8)];
+      const uint16_t w0 = uint16_t(plain[2 * i] | (plain[2 * i + 1] << 8));
+      const uint16_t w1 = uint16_t(plain[2 * i + 2] | (plain[2 * i + 3] << 8));
+      const uint16_t w2 = uint16_t(plain[2 * i + 4] | (plain[2 * i + 5] << 8));
+      const uint16_t w3 = uint16_t(plain[2 * i + 6] | (plain[2 * i + 7] << 8));
+      if (clear_corners && ((w0 == picture_clear_colour) | (w1 == picture_clear_colour) |
+                            (w2 == picture_clear_colour) | (w3 == picture_clear_colour))) {
+        // Four pixels with a clear one: those leave the frame as it is.
+        put_word(p, w0, table, true);
+        put_word(p + 3, w1, table, true);
+        put_word(p + 6, w2, table, true);
+        put_word(p + 9, w3, table, true);
+        continue;
+      }
+      const uint32_t a = table[w0];
+      const uint32_t b = table[w1];
+      const uint32_t c = table[w2];
+      const uint32_t e = table[w3];
       store32(p, a | (b << 24));
       store32(p + 4, (b >> 8) | (c << 16));
       store32(p + 8, (c >> 16) | (e << 8));
     }
-    for (; i < words; ++i, p += 3) {
-      const uint32_t rgb = table[plain[2 * i] | (plain[2 * i + 1] << 8)];
-      p[0] = uint8_t(rgb);
-      p[1] = uint8_t(rgb >> 8);
-      p[2] = uint8_t(rgb >> 16);
-    }
+    for (; i < words; ++i, p += 3)
+      put_word(p, uint16_t(plain[2 * i] | (plain[2 * i + 1] << 8)), table, clear_corners);
     address += 2 * words;
     done += words;
   }
