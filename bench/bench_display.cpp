@@ -1,6 +1,7 @@
 // Drawing costs against the 10 ms tick: a full-frame picture from the store,
-// a page of text, one presentation of the whole frame, and a plain copy of
-// 960,000 bytes (the frame at 16 bits per pixel) as the yardstick.
+// the same as a layout button (whose clear pixels are skipped), a page of
+// text, one presentation of the whole frame, and a plain copy of 960,000
+// bytes (the frame at 16 bits per pixel) as the yardstick.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -9,6 +10,7 @@
 
 #include "base/le.h"
 #include "display/gfx.h"
+#include "display/widget.h"
 #include "platform/headless.h"
 #include "platform/window.h"
 #include "storage/fs.h"
@@ -31,6 +33,38 @@ void setup_store() {
       put_le16(&data[4 + (size_t(r) * frame_width + c) * 2], uint16_t(r * 97 + c * 13));
   fs_write_file("Bench Full Frame", "", "Picture", "1.00", data.data(), uint32_t(data.size()));
   picture_index = fs_find("Bench Full Frame");
+}
+
+// A layout file of two full-frame button pictures: 0 without clear pixels
+// (a page background), 1 with a clear pixel at both ends of every row (every
+// piece of every row takes the path that skips them).
+void setup_layout() {
+  setup_store();
+  if (fs_find("QA Bench") >= 0) return;
+  const size_t body = 4 + size_t(frame_width) * frame_height * 2;
+  std::vector<uint8_t> d(12 + 2 + 8);
+  put_le16(&d[12], 2);
+  for (int k = 0; k < 2; ++k) {
+    put_le32(&d[14 + 4 * k], uint32_t(d.size()));
+    const size_t at = d.size();
+    d.resize(at + body);
+    put_le16(&d[at], frame_width);
+    put_le16(&d[at + 2], frame_height);
+    for (int r = 0; r < frame_height; ++r)
+      for (int c = 0; c < frame_width; ++c) {
+        uint16_t w = uint16_t(r * 97 + c * 13);
+        if (w == picture_clear_colour) w ^= 0x0020;
+        if (k == 1 && (c == 0 || c == frame_width - 1)) w = picture_clear_colour;
+        put_le16(&d[at + 4 + (size_t(r) * frame_width + c) * 2], w);
+      }
+  }
+  put_le32(&d[0], 12);
+  put_le32(&d[4], uint32_t(d.size()));
+  d.insert(d.end(), {0, 0});
+  put_le32(&d[8], uint32_t(d.size()));
+  d.insert(d.end(), {0, 0});
+  fs_write_file("QA Bench", "", "Layout", "1.00", d.data(), uint32_t(d.size()));
+  layout_use("QA Bench");
 }
 
 void open_window() {
@@ -59,6 +93,19 @@ void bm_picture_800x600(benchmark::State& state) {
   }
 }
 BENCHMARK(bm_picture_800x600)->Unit(benchmark::kMicrosecond);
+
+void bm_button_800x600(benchmark::State& state) {
+  setup_layout();
+  gfx_reset();
+  button_rec b;
+  b.source = 0;
+  b.picture = uint16_t(state.range(0));
+  for (auto _ : state) {
+    widget_draw_button(&b);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(bm_button_800x600)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void bm_text_1000_lines_font0(benchmark::State& state) {
   gfx_reset();

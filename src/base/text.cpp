@@ -126,3 +126,10 @@ int32_t clamp_value(int16_t& value, int16_t min, int16_t max) {
   }
   return 0;
 }
+
+uint32_t kilobytes_rounded(uint64_t bytes) {
+  if (bytes == 0) return 0;
+  const uint64_t kb = bytes / 1024 + (bytes % 1024 >= 512 ? 1 : 0);
+  if (kb == 0) return 1;
+  return kb > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(kb);
+}

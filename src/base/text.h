@@ -16,3 +16,7 @@ int32_t text_length(const char* text);
 int16_t text_to_int(const char* text);
 uint32_t int_to_text(int32_t value, char* buffer);
 int32_t clamp_value(int16_t& value, int16_t min, int16_t max);
+// A size in bytes as whole kilobytes of 1024 bytes, rounded to the nearest
+// (86,474 bytes are 84 KB; half a kilobyte rounds up). A few bytes are
+// 1 KB, never 0, so a size shown is never nothing when there is something.
+uint32_t kilobytes_rounded(uint64_t bytes);

@@ -298,14 +298,25 @@ inline uint16_t stored_word(uint32_t address) {
   return uint16_t(storage_read(address) | (storage_read(address + 1) << 8));
 }
 
+// Sets one pixel of a row from its colour word, unless the word is clear
+// and clear pixels are to be skipped.
+inline void put_word(uint8_t* p, uint16_t word, const uint32_t* table, bool clear_corners) {
+  if (clear_corners && word == picture_clear_colour) return;
+  const uint32_t rgb = table[word];
+  p[0] = uint8_t(rgb);
+  p[1] = uint8_t(rgb >> 8);
+  p[2] = uint8_t(rgb >> 16);
+}
+
 // Sets n pixels of one picture row from the image, as n calls of gfx_pixel
 // would: each in its colour, the dirty rectangle grown around each (along a
 // row the first and last pixel decide it), draw_colour left at the last.
-void draw_row(uint32_t address, uint32_t n, uint16_t x, uint16_t y) {
+void draw_row(uint32_t address, uint32_t n, uint16_t x, uint16_t y, bool clear_corners) {
   if (uint32_t(x) + n - 1 > 0xFFFF) {
     // The row wraps round the 16-bit coordinates: pixel by pixel.
     for (uint32_t c = 0; c < n; ++c, address += 2) {
       draw_colour = stored_word(address);
+      if (clear_corners && draw_colour == picture_clear_colour) continue;
       uint8_t rgb[3];
       expand(draw_colour, rgb);
       put_pixel(uint16_t(x + c), y, rgb);
@@ -328,20 +339,29 @@ void draw_row(uint32_t address, uint32_t n, uint16_t x, uint16_t y) {
     const uint32_t* table = expanded_colours();
     uint32_t i = 0;
     for (; i + 4 <= words; i += 4, p += 12) {
-      const uint32_t a = table[plain[2 * i] | (plain[2 * i + 1] << 8)];
-      const uint32_t b = table[plain[2 * i + 2] | (plain[2 * i + 3] << 8)];
-      const uint32_t c = table[plain[2 * i + 4] | (plain[2 * i + 5] << 8)];
-      const uint32_t e = table[plain[2 * i + 6] | (plain[2 * i + 7] << 8)];
+      const uint16_t w0 = uint16_t(plain[2 * i] | (plain[2 * i + 1] << 8));
+      const uint16_t w1 = uint16_t(plain[2 * i + 2] | (plain[2 * i + 3] << 8));
+      const uint16_t w2 = uint16_t(plain[2 * i + 4] | (plain[2 * i + 5] << 8));
+      const uint16_t w3 = uint16_t(plain[2 * i + 6] | (plain[2 * i + 7] << 8));
+      if (clear_corners && ((w0 == picture_clear_colour) | (w1 == picture_clear_colour) |
+                            (w2 == picture_clear_colour) | (w3 == picture_clear_colour))) {
+        // Four pixels with a clear one: those leave the frame as it is.
+        put_word(p, w0, table, true);
+        put_word(p + 3, w1, table, true);
+        put_word(p + 6, w2, table, true);
+        put_word(p + 9, w3, table, true);
+        continue;
+      }
+      const uint32_t a = table[w0];
+      const uint32_t b = table[w1];
+      const uint32_t c = table[w2];
+      const uint32_t e = table[w3];
       store32(p, a | (b << 24));
       store32(p + 4, (b >> 8) | (c << 16));
       store32(p + 8, (c >> 16) | (e << 8));
     }
-    for (; i < words; ++i, p += 3) {
-      const uint32_t rgb = table[plain[2 * i] | (plain[2 * i + 1] << 8)];
-      p[0] = uint8_t(rgb);
-      p[1] = uint8_t(rgb >> 8);
-      p[2] = uint8_t(rgb >> 16);
-    }
+    for (; i < words; ++i, p += 3)
+      put_word(p, uint16_t(plain[2 * i] | (plain[2 * i + 1] << 8)), table, clear_corners);
     address += 2 * words;
     done += words;
   }
@@ -374,7 +394,7 @@ void gfx_picture(int index, uint16_t x, uint16_t y) {
   gfx_picture_body(address, length, x, y);
 }
 
-void gfx_picture_body(uint32_t address, uint32_t length, uint16_t x, uint16_t y) {
+void gfx_picture_body(uint32_t address, uint32_t length, uint16_t x, uint16_t y, bool clear_corners) {
   ++gfx_draw_count;
   if (length < 4 || address >= storage_size) return;
   if (length > storage_size - address) length = storage_size - address;
@@ -386,7 +406,7 @@ void gfx_picture_body(uint32_t address, uint32_t length, uint16_t x, uint16_t y)
   for (uint32_t r = 0; r < height && left > 0; ++r) {
     const uint32_t n = width < left ? width : left;
     if (n == 0) break;
-    draw_row(at, n, x, uint16_t(y + r));
+    draw_row(at, n, x, uint16_t(y + r), clear_corners);
     at += 2 * n;
     left -= n;
   }

@@ -28,11 +28,20 @@ void gfx_clear();
 void gfx_text(int font, uint16_t x, uint16_t y, const char* text, uint16_t width, uint16_t flags);
 int gfx_picture_size(int index, uint16_t* width, uint16_t* height);
 void gfx_picture(int index, uint16_t x, uint16_t y);
+// The colour word that stands for "no pixel" in a layout picture: a button
+// leaves the frame as it is wherever its picture holds this word, so the
+// rounded corners of a button show what lies under it (the dark screen
+// panel of the page editor as well as a white page). The layout compiler
+// writes it only for pictures drawn on a clear backdrop; stored pictures
+// (the user's) are always drawn whole.
+constexpr uint16_t picture_clear_colour = 0xF81F;
 // Draws a picture body (u16 width, u16 height, then rows of colour words)
-// that starts at an image address, opaque, with its top-left corner at x, y;
+// that starts at an image address, with its top-left corner at x, y;
 // nothing beyond `length` bytes from `address` is read. Stored pictures and
-// layout pictures are both drawn through it.
-void gfx_picture_body(uint32_t address, uint32_t length, uint16_t x, uint16_t y);
+// layout pictures are both drawn through it: opaque, or with `clear_corners`
+// skipping the pixels of picture_clear_colour (buttons).
+void gfx_picture_body(uint32_t address, uint32_t length, uint16_t x, uint16_t y,
+                      bool clear_corners = false);
 // Shows the dirty rows of the frame (or all of it when `all`) in the window.
 void gfx_present(bool all);
 

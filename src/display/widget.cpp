@@ -175,7 +175,9 @@ int widget_draw_button(const button_rec* button) {
   uint16_t width = 0, height = 0;
   if (!find_picture(span, button->picture, &body, &width, &height)) return 0;
   // The body's size was checked against the file: only this picture is read.
-  gfx_picture_body(span.start + body - 4, 4 + uint32_t(width) * height * 2, button->x, button->y);
+  // Its clear pixels (rounded corners) show what lies under the button.
+  gfx_picture_body(span.start + body - 4, 4 + uint32_t(width) * height * 2, button->x, button->y,
+                   true);
   return 1;
 }
 

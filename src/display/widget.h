@@ -42,6 +42,8 @@ void layout_load_page(int button_count, int field_count);
 button_rec* widget_new_button();
 field_rec* widget_new_field();
 
+// Draws the button's picture at its x, y; pixels of picture_clear_colour
+// (gfx.h) are left as the frame has them. 0 when there is no such picture.
 int widget_draw_button(const button_rec* button);
 void widget_fill_field(const button_rec* button);
 void widget_fill_field(const field_rec* field);

@@ -121,6 +121,45 @@ void build_rows() {
   }
 }
 
+// Where buttons may stand on the panel (the drag keeps them there too) and
+// their size.
+constexpr int place_right = 260, place_top = 25, place_bottom = 200;
+constexpr int screen_w = 60, screen_h = 40;
+
+bool covers_another(int i, int x, int y) {
+  for (int k = 0; k < count(); ++k) {
+    if (k == i) continue;
+    const project_button& b = open_project.buttons[k];
+    if (x < b.x + screen_w && b.x < x + screen_w && y < b.y + screen_h && b.y < y + screen_h)
+      return true;
+  }
+  return false;
+}
+
+// A button just added stays where its entry puts it unless it would cover
+// another there; then it takes the first free place of a grid over the
+// panel (row by row, a few pixels apart), else the first free place at all.
+// With no free place left it stays where it was.
+void place_new_button(int i) {
+  project_button& b = open_project.buttons[i];
+  if (!covers_another(i, b.x, b.y)) return;
+  const int grid_y[] = {place_top, 69, 113, 157, place_bottom};
+  for (int y : grid_y)
+    for (int x = 0; x <= place_right; x += screen_w + 5)
+      if (!covers_another(i, x, y)) {
+        b.x = uint16_t(x);
+        b.y = uint16_t(y);
+        return;
+      }
+  for (int y = place_top; y <= place_bottom; ++y)
+    for (int x = 0; x <= place_right; ++x)
+      if (!covers_another(i, x, y)) {
+        b.x = uint16_t(x);
+        b.y = uint16_t(y);
+        return;
+      }
+}
+
 void open_keyboard(const char* title, uint8_t min_length, uint8_t max_length) {
   text_copy(title, kb_title, kb_title_size);
   kb_min_length = min_length;
@@ -263,15 +302,18 @@ void edit_page_tick() {
   }
   if (picture_awaited) {
     picture_awaited = false;
-    if (chosen_button >= 0 && chosen_button < count())
+    // Back or Escape on the Select Button page chose nothing: the button
+    // keeps its picture.
+    if (button_pick_result == 1 && chosen_button >= 0 && chosen_button < count())
       open_project.buttons[chosen_button].icon = uint8_t(button_pick_index);
     edit_page_show_values();
   }
   if (save_answer_awaited) {
     save_answer_awaited = false;
+    // Escape answers neither: the editor stays, the project unsaved.
     if (info_buttons & info_clicked_yes)
       project_save_and_report(page_edit_page, false);
-    else
+    else if (info_buttons & info_clicked_no)
       current_page = page_project_manager;
   }
 }
@@ -282,8 +324,8 @@ void edit_page_click() {
     if (!drag.active || drag.index >= count()) return;
     open_project.project_modified = true;
     const button_rec& p = panel();
-    const int x = clamp_to(int(mouse_x) - drag.dx, p.x + 1, p.x + 260);
-    const int y = clamp_to(int(mouse_y) - drag.dy, p.y + 25, p.y + 200);
+    const int x = clamp_to(int(mouse_x) - drag.dx, p.x + 1, p.x + place_right);
+    const int y = clamp_to(int(mouse_y) - drag.dy, p.y + place_top, p.y + place_bottom);
     edit_page_rows[drag.index].screen.x = uint16_t(x);
     edit_page_rows[drag.index].screen.y = uint16_t(y);
     edit_page_draw_screen();
@@ -310,6 +352,8 @@ void edit_page_click() {
       return;
     }
     open_project.project_modified = true;
+    place_new_button(count() - 1);
+    place_screen_button(count() - 1);
     for (int i = 0; i < project_max_buttons; ++i) set_row_pictures(i);
     edit_page_show_values();
     return;
@@ -345,6 +389,7 @@ void edit_page_click() {
       open_project.project_modified = true;
       picture_awaited = true;
       chosen_button = i;
+      button_pick_result = 0;
       button_pick_return_page = int16_t(page_edit_page);
       current_page = page_select_button;
       return;

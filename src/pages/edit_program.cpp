@@ -563,7 +563,18 @@ void take_number_answer() {
 void take_task_kind() {
   if (select_result == 0) return;  // not answered yet
   task_kind_awaited = false;
-  if (select_result != 1 || insert_state != st_task_kind || select_index > task_light) return;
+  if (insert_state != st_task_kind) return;
+  if (select_result != 1 || select_index > task_light) {
+    // No kind chosen: back a step, to the palette, so the row is never left
+    // as a Task that nothing can complete.
+    clear_edit_row_widgets();
+    pending.opcode = 0;
+    row.palette_active = true;
+    insert_state = st_palette;
+    draw_edit_row();
+    erase_page_buttons();
+    return;
+  }
   pending.kind = select_index;
   text_copy(select_items[0], pending.texts[0], sizeof pending.texts[0]);
   set_box(row.box1, row.box1_on, 80, program_box_width, program_pic_box);
@@ -675,9 +686,10 @@ void edit_program_page_tick() {
   if (task_kind_awaited) take_task_kind();
   if (save_answer_awaited) {
     save_answer_awaited = false;
+    // Escape answers neither: the editor stays, the project unsaved.
     if (info_buttons & info_clicked_yes)
       project_save_and_report(page_edit_program, false);
-    else
+    else if (info_buttons & info_clicked_no)
       current_page = page_project_manager;
   }
 }

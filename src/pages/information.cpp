@@ -166,10 +166,13 @@ void information_key(uint8_t code) {
     else if (info_buttons & info_show_exit)
       leave(info_clicked_exit);
   } else if (code == 27) {
-    if (info_buttons & info_show_no)
-      leave(info_clicked_no);
-    else if (info_buttons & info_show_exit)
+    // Escape is Exit on a message. A question it closes unanswered: No may
+    // be the answer that throws work away ("Project Not Saved! Save now?"),
+    // so the asking page gets neither and carries on as it was.
+    if (info_buttons & info_show_exit)
       leave(info_clicked_exit);
+    else if (info_buttons & (info_show_yes | info_show_no))
+      leave(0);
   }
 }
 

@@ -43,8 +43,9 @@ extern bool information_ready;
 void information_init();
 void information_tick();
 void information_click();
-// Enter answers Yes (Exit when that is the one button); Escape answers No
-// (Exit when there is no No).
+// Enter answers Yes (Exit when that is the one button). Escape answers Exit
+// on a message; a question it closes with no answer (neither 16 nor 64), and
+// the caller treats that as if the question had not been asked.
 void information_key(uint8_t code);
 void information_draw(int full);
 

@@ -274,6 +274,9 @@ enum { num_title_field, num_max_field, num_min_field, num_min_label, num_blank_f
 
 button_rec* num_buttons[num_button_count];
 field_rec* num_fields[num_field_count];
+// The entry field shows a refusal instead of the value: the next character
+// starts a new value rather than joining the refused one.
+bool num_refused = false;
 
 void num_leave(uint8_t result) {
   num_result = result;
@@ -281,6 +284,10 @@ void num_leave(uint8_t result) {
 }
 
 void num_add(char c) {
+  if (num_refused) {
+    num_refused = false;
+    num_entry[0] = 0;
+  }
   const int32_t length = text_length(num_entry);
   if (length >= num_entry_size - 1) return;
   num_entry[length] = c;
@@ -288,7 +295,9 @@ void num_add(char c) {
   widget_draw_field(num_fields[num_entry_field], num_entry);
 }
 
+// After a refusal Backspace brings the refused value back, one shorter.
 void num_remove_last() {
+  num_refused = false;
   const int32_t length = text_length(num_entry);
   if (length == 0) return;
   num_entry[length - 1] = 0;
@@ -299,8 +308,10 @@ void num_validate() {
   num_value = text_to_int(num_entry);
   if (num_value < num_min) {
     widget_draw_field(num_fields[num_entry_field], "Error - Value too low");
+    num_refused = true;
   } else if (num_value > num_max) {
     widget_draw_field(num_fields[num_entry_field], "Error - Value too high");
+    num_refused = true;
   } else {
     num_leave(1);
   }
@@ -323,6 +334,7 @@ void numeric_init() {
   for (int i = 0; i < num_field_count; ++i) num_fields[i] = &field_pool[i];
   key_count = 0;
   num_entry[0] = 0;
+  num_refused = false;
   numeric_ready = true;
 }
 

@@ -454,7 +454,7 @@ void main_transfer_summary() {
   }
   if (!failed) {
     std::snprintf(main_summary, sizeof main_summary, "Sent %d file%s (%u KB) to the controller", sent,
-                  sent == 1 ? "" : "s", unsigned((bytes + 1023) / 1024));
+                  sent == 1 ? "" : "s", unsigned(kilobytes_rounded(bytes)));
   } else {
     std::snprintf(main_summary, sizeof main_summary, "Transfer ended: %.31s was not sent (%d of %d sent)", failed, sent, files);
   }

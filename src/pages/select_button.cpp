@@ -6,6 +6,7 @@
 
 int button_pick_count = 0;
 uint16_t button_pick_index = 0;
+uint8_t button_pick_result = 0;
 int16_t button_pick_return_page = 0;
 button_rec button_pick_buttons[button_pick_slots];
 bool select_button_ready = false;
@@ -54,7 +55,9 @@ void select_button_draw(int full) {
 }
 
 void select_button_key(uint8_t code) {
-  if (code == 27) current_page = uint32_t(button_pick_return_page);  // Escape: Exit
+  if (code != 27) return;  // Escape: Exit, leaving the index as it was
+  button_pick_result = 2;
+  current_page = uint32_t(button_pick_return_page);
 }
 
 void select_button_click() {
@@ -66,6 +69,7 @@ void select_button_click() {
   for (int k = 0; k < button_pick_count && k < button_pick_slots; ++k) {
     if (widget_hit(&button_pick_buttons[k])) {
       button_pick_index = uint16_t(k);
+      button_pick_result = 1;
       current_page = uint32_t(button_pick_return_page);
       return;
     }
@@ -75,6 +79,7 @@ void select_button_click() {
 void select_button_reset() {
   button_pick_count = 0;
   button_pick_index = 0;
+  button_pick_result = 0;
   button_pick_return_page = 0;
   for (auto& b : button_pick_buttons) b = button_rec{};
   select_button_ready = false;

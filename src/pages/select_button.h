@@ -9,6 +9,9 @@ constexpr int button_pick_slots = 78;
 
 extern int button_pick_count;  // pictures drawn (those "QA Buttons" holds, at most 78)
 extern uint16_t button_pick_index;
+// 1 when a picture was chosen, 2 when the page was left without a choice
+// (Back or Escape); the caller sets it to 0 before switching to the page.
+extern uint8_t button_pick_result;
 extern int16_t button_pick_return_page;
 // The picture buttons, kept apart from the shared pool so that they leave
 // the page's background and Exit button in place.

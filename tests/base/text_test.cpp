@@ -158,3 +158,16 @@ TEST(IntToText, OutOfRangeValuesSaturate) {
     EXPECT_STREQ(buf, r.expected) << r.value;
   }
 }
+
+// Kilobyte figures are rounded to the nearest, not up: 86,474 bytes are
+// 84.4 KB and show as 84. Something is never shown as nothing.
+TEST(KilobytesRounded, ToTheNearestAndNeverNothingForSomething) {
+  struct row {
+    uint64_t bytes;
+    uint32_t kb;
+  } rows[] = {{0, 0},         {1, 1},         {511, 1},          {512, 1},
+              {1023, 1},      {1024, 1},      {1535, 1},         {1536, 2},
+              {86474, 84},    {86527, 84},    {86528, 85},       {87040, 85},
+              {134217728, 131072}, {~uint64_t(0), 0xFFFFFFFFu}};
+  for (const row& r : rows) EXPECT_EQ(kilobytes_rounded(r.bytes), r.kb) << r.bytes;
+}

@@ -2,6 +2,7 @@
 // drawing, pools, hit test and bounds on damaged layout files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -291,6 +292,55 @@ TEST(Widgets, ButtonDrawsItsPictureFromTheSourceFile) {
     EXPECT_EQ(widget_draw_button(&b), 0) << int(r.source) << " " << r.picture;
   }
   EXPECT_FALSE(frame_dirty);
+}
+
+// A button's clear pixels leave the frame as it is (its rounded corners show
+// what lies under it), along a whole row, past the pieces in which rows are
+// read; a stored picture of the user's with the same colour word is drawn
+// whole.
+TEST(Widgets, ClearPixelsOfAButtonShowWhatLiesUnderIt) {
+  fresh_store();
+  constexpr uint16_t w = 300, h = 2;
+  const std::vector<int> clear = {0, 1, 255, 256, 257, 299};
+  auto colour = [&](int c, int r) {
+    if (r == 0 && std::find(clear.begin(), clear.end(), c) != clear.end()) return picture_clear_colour;
+    return uint16_t(0x0841 * (c % 20) + 1);
+  };
+  std::vector<uint8_t> body(4 + size_t(w) * h * 2);
+  put_le16(&body[0], w);
+  put_le16(&body[2], h);
+  for (int r = 0; r < h; ++r)
+    for (int c = 0; c < w; ++c) put_le16(&body[4 + (size_t(r) * w + c) * 2], colour(c, r));
+  std::vector<uint8_t> d(12, 0);
+  d.resize(d.size() + 2 + 4);
+  put_le16(&d[12], 1);
+  put_le32(&d[14], uint32_t(d.size()));
+  d.insert(d.end(), body.begin(), body.end());
+  put_le32(&d[0], 12);
+  put_le32(&d[4], uint32_t(d.size()));
+  d.insert(d.end(), {0, 0});
+  put_le32(&d[8], uint32_t(d.size()));
+  d.insert(d.end(), {0, 0});
+  write_layout("QA Buttons", d);
+  ASSERT_EQ(fs_write_file("Magenta~", "", "Picture", "1.00", body.data(), uint32_t(body.size())), fs_ok);
+
+  draw_colour = 0;
+  gfx_fill(0, 0, 800, 20);
+  button_rec b;
+  b.x = 50;
+  b.y = 5;
+  b.source = 2;
+  b.picture = 0;
+  ASSERT_EQ(widget_draw_button(&b), 1);
+  gfx_picture(fs_find("Magenta~"), 400, 10);
+  for (int r = 0; r < h; ++r)
+    for (int c = 0; c < w; ++c) {
+      const bool is_clear = colour(c, r) == picture_clear_colour;
+      EXPECT_EQ(gfx_rgb_at(50 + c, 5 + r), is_clear ? 0u : expanded(colour(c, r))) << "button " << c << "," << r;
+      if (400 + c < 800) {
+        EXPECT_EQ(gfx_rgb_at(400 + c, 10 + r), expanded(colour(c, r))) << "stored picture " << c << "," << r;
+      }
+    }
 }
 
 TEST(Widgets, FieldsFillAndDrawText) {

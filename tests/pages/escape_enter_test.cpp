@@ -1,7 +1,7 @@
 // Escape and Enter: Escape is the page's Exit or Cancel on the keyboards,
-// the Information page, Select Text, Select Button and Select File; Enter
-// answers Yes (or Exit when that is the one button) on the Information
-// page. Keys typed on an earlier page never reach these pages.
+// the Information page, Select Text, Select Button and Select File, and
+// closes a question unanswered; Enter answers Yes (or Exit when that is the
+// one button) on the Information page. Keys typed on an earlier page never reach these pages.
 #include <cstring>
 
 #include "page_fixture.h"
@@ -24,15 +24,18 @@ class escape_enter_test : public page_test {
 };
 
 TEST_F(escape_enter_test, the_information_page_answers_enter_and_escape_by_its_buttons) {
+  // Escape never answers a question: No can be the answer that throws work
+  // away, so a question goes back to its page with neither Yes nor No.
   const struct {
     bool yes, no;
     uint32_t key;
-    uint16_t answer;  // 0: the key does nothing
+    uint16_t answer;  // the button the key clicked (0: none)
+    bool leaves;      // whether the key ends the page
   } cases[] = {
-      {false, false, vk_return, info_clicked_exit}, {false, false, vk_escape, info_clicked_exit},
-      {true, true, vk_return, info_clicked_yes},    {true, true, vk_escape, info_clicked_no},
-      {true, false, vk_return, info_clicked_yes},   {true, false, vk_escape, 0},
-      {false, true, vk_return, 0},                  {false, true, vk_escape, info_clicked_no},
+      {false, false, vk_return, info_clicked_exit, true}, {false, false, vk_escape, info_clicked_exit, true},
+      {true, true, vk_return, info_clicked_yes, true},    {true, true, vk_escape, 0, true},
+      {true, false, vk_return, info_clicked_yes, true},   {true, false, vk_escape, 0, true},
+      {false, true, vk_return, 0, false},                 {false, true, vk_escape, 0, true},
   };
   for (const auto& c : cases) {
     question(c.yes, c.no);
@@ -40,7 +43,7 @@ TEST_F(escape_enter_test, the_information_page_answers_enter_and_escape_by_its_b
     h->tick(2);
     const uint16_t clicked = info_buttons & (info_clicked_yes | info_clicked_exit | info_clicked_no);
     EXPECT_EQ(clicked, c.answer) << c.yes << c.no << " key " << c.key;
-    EXPECT_EQ(h->page(), c.answer ? page_main : page_information) << c.yes << c.no << " key " << c.key;
+    EXPECT_EQ(h->page(), c.leaves ? page_main : page_information) << c.yes << c.no << " key " << c.key;
   }
 }
 

@@ -269,6 +269,52 @@ TEST_F(numeric_test, range_1_to_398_refuses_0_and_399_and_takes_12_7_as_12) {
   EXPECT_EQ(num_value, 12);
 }
 
+// After "Value too high" or "too low" the refused digits are not kept
+// under the message: the next character starts a new value. Backspace
+// brings the refused value back, one character shorter, to mend it.
+TEST_F(numeric_test, after_a_refusal_the_next_character_starts_a_new_value) {
+  const struct {
+    int32_t min;          // the range is min .. 398
+    bool buttons;         // typed with the page's buttons and OK, or the PC keyboard
+    const char* refused;  // entered and refused first
+    const char* then;     // what follows the refusal
+    int32_t value;        // the value taken
+  } cases[] = {
+      {1, false, "999", "30", 30},  {1, true, "999", "30", 30},  {1, false, "0", "5", 5},
+      {1, true, "0", "7", 7},       {-50, false, "999", "-5", -5}, {1, false, "399", "\b", 39},
+      {-50, true, "-51", "\b", -5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.refused) + (c.buttons ? " buttons " : " keys ") + c.then);
+    call_numeric("Delay", c.min, 398);
+    if (c.buttons) {
+      click_digits(c.refused);
+      click_on(button_pool[n_ok]);
+    } else {
+      type(std::string(c.refused) + "\r");
+    }
+    ASSERT_EQ(h->page(), page_numeric);
+    const std::string then = c.then;
+    if (then == "\b" && c.buttons) {
+      click_on(button_pool[n_backspace]);
+    } else if (c.buttons) {
+      click_digits(then);
+    } else {
+      type(then);
+    }
+    const std::string shown = then == "\b" ? std::string(c.refused).substr(0, std::strlen(c.refused) - 1) : then;
+    EXPECT_STREQ(num_entry, shown.c_str());
+    EXPECT_TRUE(drawn(shown));
+    if (c.buttons)
+      click_on(button_pool[n_ok]);
+    else
+      type("\r");
+    EXPECT_EQ(h->page(), page_main);
+    EXPECT_EQ(num_result, 1);
+    EXPECT_EQ(num_value, c.value);
+  }
+}
+
 TEST_F(numeric_test, ninth_character_and_other_keys_are_ignored) {
   call_numeric("Speed", -100, 30000);
   type("12a3-4.5x678");

@@ -38,10 +38,14 @@ TEST_F(edit_page_test, buttons_are_added_to_eight_and_placed_on_the_screen_panel
   EXPECT_TRUE(open_project.project_modified);
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(row(i).preview.y, 170 + 44 * i);
-    EXPECT_EQ(row(i).screen.x, panel_x);
-    EXPECT_EQ(row(i).screen.y, panel_y + 25);
+    EXPECT_EQ(row(i).screen.x, panel_x + open_project.buttons[i].x);
+    EXPECT_EQ(row(i).screen.y, panel_y + open_project.buttons[i].y);
     EXPECT_TRUE(drawn("Button " + std::to_string(i + 1)));
   }
+  // The first sits where a new entry stands, the next beside it.
+  EXPECT_EQ(open_project.buttons[0].x, 0);
+  EXPECT_EQ(open_project.buttons[0].y, 25);
+  EXPECT_EQ(open_project.buttons[1].y, 25);
   // A row is drawn for each button, and only for them.
   EXPECT_FALSE(white(row(2).delete_box.x + 4, row(2).delete_box.y + 20));
   EXPECT_TRUE(white(row(3).delete_box.x + 4, row(3).delete_box.y + 20));
@@ -54,14 +58,62 @@ TEST_F(edit_page_test, buttons_are_added_to_eight_and_placed_on_the_screen_panel
   EXPECT_EQ(open_project.button_count, 8);
 }
 
+// A new button is placed where it covers no other, whatever stands where:
+// eight added one after the other, or added between drags, all show whole.
+TEST_F(edit_page_test, a_new_button_never_covers_another) {
+  auto covers = [](const project_button& a, const project_button& b) {
+    return a.x < b.x + 60 && b.x < a.x + 60 && a.y < b.y + 40 && b.y < a.y + 40;
+  };
+  auto check = [&] {
+    for (int i = 0; i < open_project.button_count; ++i) {
+      const project_button& a = open_project.buttons[i];
+      EXPECT_LE(a.x, 260) << i;
+      EXPECT_GE(a.y, 25) << i;
+      EXPECT_LE(a.y, 200) << i;
+      for (int k = 0; k < i; ++k)
+        EXPECT_FALSE(covers(a, open_project.buttons[k]))
+            << "button " << i + 1 << " at " << a.x << "," << a.y << " covers button " << k + 1 << " at "
+            << open_project.buttons[k].x << "," << open_project.buttons[k].y;
+      // What the user sees: the button's picture on the panel where the
+      // project has it.
+      EXPECT_EQ(row(i).screen.x, panel_x + a.x) << i;
+      EXPECT_EQ(row(i).screen.y, panel_y + a.y) << i;
+      EXPECT_EQ(h->pixel(panel_x + a.x + 30, panel_y + a.y + 2),
+                h->pixel(row(i).preview.x + 30, row(i).preview.y + 2))
+          << i;
+    }
+  };
+  add_buttons(2);
+  check();
+  add_buttons(6);
+  ASSERT_EQ(open_project.button_count, 8);
+  check();
+  EXPECT_FALSE(h->screenshot("edit_page_eight_new_buttons").empty());
+
+  // Buttons dragged about first, each new one added after a drag: the new
+  // ones find room the dragged ones left.
+  make_project("Depot", np_kt4);
+  const int places[][2] = {{40, 40}, {130, 90}, {10, 150}, {200, 180}, {100, 200}, {220, 60}, {70, 110}};
+  for (const auto& p : places) {
+    add_buttons(1);
+    const int i = open_project.button_count - 1;
+    drag(row(i).screen.x + 30, row(i).screen.y + 10, panel_x + p[0] + 30, panel_y + p[1] + 10);
+    ASSERT_EQ(open_project.buttons[i].x, p[0]);
+    ASSERT_EQ(open_project.buttons[i].y, p[1]);
+  }
+  add_buttons(1);
+  ASSERT_EQ(open_project.button_count, 8);
+  check();
+}
+
 TEST_F(edit_page_test, dragging_stays_inside_the_screen_and_stores_the_place_on_release) {
   add_buttons(3);
-  // The three sit on one another; the last holding the press is dragged.
-  drag(panel_x + 8, panel_y + 25 + 9, 0, 599);
+  const int x2 = open_project.buttons[2].x, y2 = open_project.buttons[2].y;
+  drag(panel_x + x2 + 8, panel_y + y2 + 9, 0, 599);
   EXPECT_EQ(open_project.buttons[2].x, 1);
   EXPECT_EQ(open_project.buttons[2].y, 200);
-  EXPECT_EQ(open_project.buttons[1].x, 0);
-  EXPECT_EQ(open_project.buttons[1].y, 25);
+  EXPECT_EQ(open_project.buttons[0].x, 0);
+  EXPECT_EQ(open_project.buttons[0].y, 25);
   EXPECT_EQ(row(2).screen.x, panel_x + 1);
   EXPECT_EQ(row(2).screen.y, panel_y + 200);
 
@@ -81,7 +133,7 @@ TEST_F(edit_page_test, dragging_stays_inside_the_screen_and_stores_the_place_on_
   // A move with no drag under way moves nothing.
   h->move(500, 300);
   h->tick();
-  EXPECT_EQ(open_project.buttons[1].x, 0);
+  EXPECT_EQ(open_project.buttons[0].x, 0);
 }
 
 TEST_F(edit_page_test, renaming_refuses_names_in_use_including_its_own) {
@@ -135,12 +187,27 @@ TEST_F(edit_page_test, a_picture_is_chosen_on_the_select_button_page) {
   EXPECT_EQ(row(0).preview.source, 2);
   EXPECT_EQ(row(0).preview.picture, 5);
   EXPECT_EQ(row(0).screen.picture, 5);
-  // Leaving the Select Button page without a choice gives the number it last reported.
-  press_row(row(1).picture_box);
-  h->tick();
-  click_on(button_pool[1]);  // Exit
-  h->tick(2);
-  EXPECT_EQ(open_project.buttons[1].icon, 5);
+  // Leaving the Select Button page without a choice (Back or Escape)
+  // changes nothing: neither a button never given a picture nor one that
+  // has one.
+  for (int i : {1, 0}) {
+    const uint8_t before = open_project.buttons[i].icon;
+    for (bool escape : {false, true}) {
+      SCOPED_TRACE(std::to_string(i) + (escape ? " Escape" : " Back"));
+      press_row(row(i).picture_box);
+      h->tick();
+      ASSERT_EQ(h->page(), page_select_button);
+      if (escape)
+        h->key(27);
+      else
+        click_on(button_pool[1]);  // Back
+      h->tick(2);
+      ASSERT_EQ(h->page(), page_edit_page);
+      EXPECT_EQ(open_project.buttons[i].icon, before);
+      EXPECT_EQ(row(i).screen.source, before == 255 ? 0 : 2);
+    }
+  }
+  EXPECT_EQ(open_project.buttons[1].icon, 255);
 }
 
 // The picture box ends where the delete box begins: one press, one action.

@@ -259,16 +259,46 @@ TEST_F(edit_program_test, cancelled_answers_leave_the_insertion_where_it_was) {
   EXPECT_TRUE(page_buttons_hidden());
   cancel();
 
-  insert_on_line(0);
-  palette(program_op_task);
-  click_on(button_pool[3]);  // Select Text's Exit
-  h->tick(2);
-  EXPECT_EQ(h->page(), page_edit_program);
-  EXPECT_EQ(insert_state, 6);
-  cancel();
   EXPECT_EQ(insert_state, 0);
   EXPECT_EQ(program_bytes(), (bytes{0x00, 0x12}));
   EXPECT_TRUE(page_buttons_shown());
+}
+
+// Back or Escape on Select Task goes back a step: the palette is offered
+// again, not a Task row that nothing can complete.
+TEST_F(edit_program_test, leaving_select_task_without_a_choice_offers_the_palette_again) {
+  for (bool escape : {false, true}) {
+    SCOPED_TRACE(escape ? "Escape" : "Back");
+    insert_on_line(0);
+    palette(program_op_task);
+    ASSERT_EQ(h->page(), page_select_text);
+    if (escape)
+      h->key(27);
+    else
+      click_on(button_pool[3]);  // Select Text's Back
+    h->tick(3);
+    ASSERT_EQ(h->page(), page_edit_program);
+    EXPECT_EQ(insert_state, 1);
+    EXPECT_TRUE(edit_program_row.palette_active);
+    EXPECT_TRUE(page_buttons_hidden());
+    // Each entry is drawn where it can be pressed (most of it not white).
+    for (int j = 0; j < edit_program_row.palette_count; ++j) {
+      const button_rec& e = edit_program_row.palette[j];
+      int inked = 0;
+      for (int y = e.y; y < e.y + e.height; ++y)
+        for (int x = e.x; x < e.x + e.width; ++x) inked += !white(x, y);
+      EXPECT_GT(inked, e.width * e.height / 2) << "palette entry " << j;
+    }
+    // The step after works as the first time.
+    palette(program_op_task);
+    task_kind(0);
+    EXPECT_EQ(insert_state, 7);
+    output_row(1);
+    input_row(1);
+    EXPECT_EQ(insert_state, 0);
+    EXPECT_EQ(program_opcode(1), program_op_task);
+  }
+  EXPECT_EQ(open_project.instruction_count, 4);
 }
 
 TEST_F(edit_program_test, while_building_the_page_cannot_be_left_or_scrolled) {

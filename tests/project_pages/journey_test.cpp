@@ -58,9 +58,12 @@ TEST_F(journey_test, a_project_made_on_the_four_pages_is_found_again_after_a_res
   // Edit Project Page: three buttons placed, named, one toggled, pictures.
   add_buttons(3);
   const int px = 442, py = 176;
-  drag(px + 5, py + 30, px + 5 + 30, py + 30 + 40);    // button 3 to (30, 65)
-  drag(px + 5, py + 30, px + 5 + 130, py + 30 + 40);   // button 2 to (130, 65)
-  drag(px + 5, py + 30, px + 5 + 230, py + 30 + 200);  // button 1 to (230, 200)
+  // Each dragged from where it was added to its place.
+  const int to[3][2] = {{230, 200}, {130, 65}, {30, 65}};
+  for (int i : {2, 1, 0}) {
+    const project_button& b = open_project.buttons[i];
+    drag(px + b.x + 5, py + b.y + 5, px + to[i][0] + 5, py + to[i][1] + 5);
+  }
   const char* names[3] = {"Open", "Close", "Lamp"};
   for (int i = 0; i < 3; ++i) {
     click_on(row(i).name_box);

@@ -71,6 +71,58 @@ TEST_F(look_test, every_box_of_a_button_row_is_seen_whole_and_a_press_is_one_act
   EXPECT_EQ(h->page(), page_select_button);
 }
 
+// The buttons on the dark controller-screen panel show no white corners:
+// their rounded corners show the panel, as on the white page they show the
+// page.
+TEST_F(look_test, button_corners_show_the_screen_panel_under_them) {
+  make_project("Signal Box", np_kt4);
+  add_buttons(2);
+  // Button 1 gets picture 5 of "QA Buttons"; button 2 keeps none.
+  click_on(edit_page_rows[0].picture_box);
+  h->tick();
+  ASSERT_EQ(h->page(), page_select_button);
+  // On the Select Button page the corners are the page's white.
+  const button_rec& pick = button_pick_buttons[5];
+  EXPECT_EQ(h->pixel(pick.x, pick.y), 0xFFFFFFu);
+  click_on(pick);
+  h->tick(2);
+  ASSERT_EQ(h->page(), page_edit_page);
+  ASSERT_EQ(open_project.buttons[0].icon, 5);
+  // Each button dragged to a place of its own on the panel (the last first:
+  // of buttons on one another the last is dragged).
+  const int to[2][2] = {{100, 60}, {100, 140}};
+  for (int i : {1, 0}) {
+    const button_rec& s = edit_page_rows[i].screen;
+    h->press(s.x + 30, s.y + 10);
+    h->tick();
+    h->move(button_pool[3].x + to[i][0] + 30, button_pool[3].y + to[i][1] + 10);
+    h->tick();
+    h->release();
+    h->tick();
+    ASSERT_EQ(open_project.buttons[i].x, to[i][0]);
+    ASSERT_EQ(open_project.buttons[i].y, to[i][1]);
+  }
+  redraw();
+  shoot("edit_page_button_corners");
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE("button " + std::to_string(i + 1));
+    const button_rec& s = edit_page_rows[i].screen;
+    // A corner pixel has the colour of the panel beside the button in its
+    // row (the panel shades from top to bottom only).
+    for (int y : {int(s.y), s.y + 39})
+      for (int x : {int(s.x), s.x + 59}) {
+        const int outside = x == s.x ? x - 1 : x + 1;
+        EXPECT_NE(h->pixel(x, y), 0xFFFFFFu) << x << "," << y;
+        EXPECT_EQ(h->pixel(x, y), h->pixel(outside, y)) << x << "," << y;
+      }
+    // The middle of the button is its picture, not the panel.
+    EXPECT_NE(h->pixel(s.x + 30, s.y + 2), h->pixel(s.x - 1, s.y + 2));
+    // In the row on the white page the preview's corners are white.
+    const button_rec& p = edit_page_rows[i].preview;
+    EXPECT_EQ(h->pixel(p.x, p.y), 0xFFFFFFu);
+  }
+}
+
 TEST_F(look_test, the_edit_page_note_is_in_the_larger_font_and_clear_of_the_screen_case) {
   make_project("Signal Box", np_kt4);
   h->clear_texts();

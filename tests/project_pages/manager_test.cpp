@@ -48,6 +48,15 @@ TEST_F(manager_test, lists_the_stored_projects_and_deletes_one_after_asking) {
   EXPECT_EQ(h->page(), page_project_manager);
   EXPECT_GE(fs_find("Yard~"), 0);
   EXPECT_EQ(project_list_count, 2);
+  // Escape closes the question unanswered: nothing is deleted either.
+  h->click(288 + 20, row_y(0) + 10);
+  h->tick();
+  ASSERT_EQ(h->page(), page_information);
+  h->key(27);
+  h->tick(2);
+  EXPECT_EQ(h->page(), page_project_manager);
+  EXPECT_GE(fs_find("Yard~"), 0);
+  EXPECT_EQ(project_list_count, 2);
 
   h->click(288 + 20, row_y(0) + 10);
   h->clear_texts();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -198,7 +199,7 @@ class transfer_e2e : public ::testing::Test {
     uint64_t total = 0;
     for (const auto& [name, b] : chosen) total += fs_length(fs_find(name.c_str()));
     const std::string expected = "Sent " + std::to_string(chosen.size()) + " files (" +
-                                 std::to_string((total + 1023) / 1024) + " KB) to the controller";
+                                 std::to_string(std::lround(double(total) / 1024)) + " KB) to the controller";
     EXPECT_EQ(std::string(main_summary), expected);
     // Drawn below the selection, in one or two lines.
     bool drawn = false;
@@ -326,6 +327,28 @@ TEST_F(transfer_e2e, store_pictures_are_served_without_the_server) {
   expect_fetched(chosen, sim.output());
   expect_transfer_ended();
   expect_summary(chosen);
+}
+
+// The summary's kilobytes are rounded to the nearest: a picture file of
+// 86,474 bytes (84.4 KB) is sent as "84 KB", not 85.
+TEST_F(transfer_e2e, the_summary_rounds_kilobytes_to_the_nearest) {
+  ASSERT_NO_FATAL_FAILURE(start({}));
+  const char* name = "Signal Box~";
+  std::vector<uint8_t> data(86000, 0x5A);
+  ASSERT_EQ(fs_write_file(name, "", "Picture", "1.00", data.data(), uint32_t(data.size())), fs_ok);
+  // Grown to exactly 86,474 bytes with its header.
+  data.resize(data.size() + 86474 - fs_length(fs_find(name)), 0x5A);
+  ASSERT_EQ(fs_write_file(name, "", "Picture", "1.00", data.data(), uint32_t(data.size())), fs_ok);
+  ASSERT_EQ(fs_length(fs_find(name)), 86474u);
+  click_on(*main_buttons[main_store_pictures]);
+  click_row(name);
+  ASSERT_EQ(selection_count, 1);
+  simulator sim(sim_args({"fetch", "--out", work.string()}), fs::path(h->root()) / "sim.txt");
+  run_transfer(sim);
+  ASSERT_TRUE(sim.ended());
+  EXPECT_EQ(sim.exit_code(), 0) << sim.output();
+  expect_transfer_ended();
+  EXPECT_STREQ(main_summary, "Sent 1 file (84 KB) to the controller");
 }
 
 TEST_F(transfer_e2e, a_product_program_update_follows_the_controller_revision) {

@@ -169,7 +169,7 @@ bool make_font(FT_Library lib, FT_Face face, int id, font_bits& out) {
     double ink_w = (box.xMax - box.xMin) / 64.0;
     if (ink_w <= 0) continue;
     // Narrow the glyph in proportion to its cell, and further if its ink
-    // would not leave a free column beside it.
+    // would not leave the free column at its right.
     double sx = std::min(1.0, g.width / advance);
     const double room = std::max(1.0, g.width - 1.0);
     double strength = std::max(st.min_embolden, st.embolden * (1.0 - sx));
@@ -180,14 +180,24 @@ bool make_font(FT_Library lib, FT_Face face, int id, font_bits& out) {
     if (strength > 0) FT_Outline_EmboldenXY(outline, FT_Pos(strength * 64), 0);
     FT_Outline_Get_CBox(outline, &box);
     ink_w = (box.xMax - box.xMin) / 64.0;
+    if (ink_w > room) {
+      // Emboldening can widen a glyph past its room (sharp corners): narrow
+      // it back.
+      FT_Matrix back = {FT_Fixed(room / ink_w * 65536), 0, 0, 0x10000};
+      FT_Outline_Transform(outline, &back);
+      FT_Outline_Get_CBox(outline, &box);
+      ink_w = (box.xMax - box.xMin) / 64.0;
+    }
 
-    // Centre the ink, then try quarter-pixel shifts and keep the crispest.
-    const double left = (g.width - ink_w) / 2.0;
+    // The ink keeps off the cell's last column, so that two glyphs side by
+    // side never touch ("Cl" must not read as "O"). Centre the ink within
+    // that, then try quarter-pixel shifts and keep the crispest.
+    const double left = std::min((g.width - ink_w) / 2.0, room - ink_w);
     std::vector<uint8_t> best;
     long best_score = -1;
     for (int q = -2; q <= 2; ++q) {
       const double at = left + q * 0.25;
-      if (at < -0.01 || at + ink_w > g.width + 0.01) continue;
+      if (at < -0.01 || at + ink_w > room + 0.01) continue;
       const FT_Pos dx = FT_Pos(std::lround((at - box.xMin / 64.0) * 64));
       std::vector<uint8_t> map = cover(lib, outline, g.width, h, dx, st.baseline);
       long score = 0;

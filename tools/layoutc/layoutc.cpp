@@ -62,29 +62,53 @@ int current_line = 0;
 
 // ---------------------------------------------------------------- canvas
 
+// A picture being drawn. On a clear backdrop each pixel also keeps how much
+// of it is covered; what stays less than half covered is written as
+// picture_clear_colour, which a button leaves undrawn (its rounded corners
+// then show whatever lies under it).
 struct canvas {
   int w = 0, h = 0;
   std::vector<uint16_t> px;
-  void init(int width, int height, uint16_t colour) {
+  std::vector<double> cover;  // 0..1 per pixel on a clear backdrop, else empty
+  void init(int width, int height, uint16_t colour, bool clear = false) {
     w = width;
     h = height;
     px.assign(size_t(w) * h, colour);
+    cover.assign(clear ? size_t(w) * h : 0, 0.0);
   }
+  bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < w && y < h; }
   void set(int x, int y, uint16_t c) {
-    if (x >= 0 && y >= 0 && x < w && y < h) px[size_t(y) * w + x] = c;
+    if (!inside(x, y)) return;
+    px[size_t(y) * w + x] = c;
+    if (!cover.empty()) cover[size_t(y) * w + x] = 1;
   }
   uint16_t get(int x, int y) const {
-    if (x >= 0 && y >= 0 && x < w && y < h) return px[size_t(y) * w + x];
+    if (inside(x, y)) return px[size_t(y) * w + x];
     return 0xFFFF;
   }
-  // Blends colour c over the pixel with coverage a (0..1).
+  // Blends colour c over the pixel with coverage a (0..1); over a clear
+  // pixel the colour is c itself, only the coverage grows.
   void blend(int x, int y, uint16_t c, double a) {
     if (a <= 0) return;
     if (a >= 1) {
       set(x, y, c);
       return;
     }
-    if (x >= 0 && y >= 0 && x < w && y < h) set(x, y, mix(get(x, y), c, a));
+    if (!inside(x, y)) return;
+    if (cover.empty()) {
+      set(x, y, mix(get(x, y), c, a));
+      return;
+    }
+    double& under = cover[size_t(y) * w + x];
+    const double total = a + under * (1 - a);
+    px[size_t(y) * w + x] = mix(get(x, y), c, a / total);
+    under = total;
+  }
+  // The colour word written for pixel k: drawn colours never equal the
+  // clear word (one step of green away, not to be seen).
+  uint16_t word(size_t k) const {
+    if (!cover.empty() && cover[k] < 0.5) return picture_clear_colour;
+    return px[k] == picture_clear_colour ? uint16_t(px[k] ^ 0x0020) : px[k];
   }
 };
 
@@ -642,13 +666,19 @@ source_file parse(const std::string& path) {
       int w = a.num(), h = a.num();
       if (w < 1 || h < 1 || w > 800 || h > 600) fail("picture size out of range");
       uint16_t back = 0xFFFF;
+      bool clear = false;
       picture_macro.clear();
-      if (a.more() && t[a.i] != "as") back = a.colour();
+      if (a.more() && t[a.i] == "clear") {
+        a.word();
+        clear = true;
+      } else if (a.more() && t[a.i] != "as") {
+        back = a.colour();
+      }
       if (a.more() && t[a.i] == "as") {
         a.word();
         picture_macro = a.word();
       }
-      f.pictures[picture_index].init(w, h, back);
+      f.pictures[picture_index].init(w, h, back, clear);
       cv = &f.pictures[picture_index];
     } else if (op == "button") {
       // button N X Y W H SOURCE PICTURE [hidden]
@@ -759,7 +789,7 @@ std::vector<uint8_t> layout_data(const source_file& f) {
     const canvas& cv = f.pictures[k];
     put16(d, uint16_t(cv.w));
     put16(d, uint16_t(cv.h));
-    for (uint16_t px : cv.px) put16(d, px);
+    for (size_t p = 0; p < cv.px.size(); ++p) put16(d, cv.word(p));
   }
   uint32_t Q = uint32_t(d.size());
   put16(d, uint16_t(f.buttons.size()));  // the table's record count
