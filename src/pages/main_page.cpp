@@ -238,6 +238,19 @@ void empty_list() {
   draw_list();
 }
 
+bool manages_kind(uint8_t kind) {
+  return kind == list_store_pictures || kind == list_store_sounds || kind == list_store_lights ||
+         kind == list_store_projects;
+}
+
+// Manage opens a manager only for a store list: for anything else it is
+// drawn faded, so it does not look as if it would.
+void draw_manage_button() {
+  const button_rec& b = *main_buttons[main_manage_button];
+  widget_draw_button(&b);
+  if (!manages_kind(list_kind)) gfx_fade(b.x, b.y, b.width, b.height);
+}
+
 void clear_and_show_selection() {
   clear_selection();
   draw_selection(1);
@@ -264,17 +277,52 @@ void click_server_list(int button) {
   fetch_requests |= fetch_list_file;
 }
 
+// list_names from the store for a store list kind (3, 6, 8 or 10), which
+// becomes the kind shown.
+void fill_store_list(uint8_t kind) {
+  switch (kind) {
+    case list_store_pictures: list_store_category("Picture"); break;
+    case list_store_sounds: list_store_category("Sound"); break;
+    case list_store_lights: list_store_category("Light Effect"); break;
+    default: list_projects_from_store(), kind = list_store_projects; break;
+  }
+  list_kind = kind;
+  list_source = 0;
+}
+
+// Entries whose file is no longer in the store leave the selection; the
+// ones after them move up.
+void drop_missing_selection() {
+  int kept = 0;
+  const int entries = shown_entries();
+  for (int i = 0; i < entries; ++i) {
+    selection_entry& e = selection[i];
+    if (!e.active || !e.name[0] || fs_find(e.name) < 0) continue;
+    if (kept != i) {
+      text_copy(e.name, selection[kept].name, list_name_size);
+      selection[kept].progress = e.progress;
+      selection[kept].progress_shown = e.progress_shown;
+    }
+    selection[kept].active = 1;
+    ++kept;
+  }
+  for (int i = kept; i < selection_size; ++i) {
+    selection[i].active = 0;
+    selection[i].name[0] = 0;
+    selection[i].progress = 0;
+    selection[i].progress_shown = 0;
+  }
+  if (selection_count <= selection_size) selection_count = uint8_t(kept);
+}
+
 void click_store_list(int button) {
   select_mode = 1;
   if (list_source == 1) clear_and_show_selection();
-  list_source = 0;
   switch (button) {
-    case main_store_pictures: list_store_category("Picture"), list_kind = list_store_pictures; break;
-    case main_store_sounds: list_store_category("Sound"), list_kind = list_store_sounds; break;
-    case main_store_lights:
-      list_store_category("Light Effect"), list_kind = list_store_lights;
-      break;
-    default: list_projects_from_store(), list_kind = list_store_projects; break;
+    case main_store_pictures: fill_store_list(list_store_pictures); break;
+    case main_store_sounds: fill_store_list(list_store_sounds); break;
+    case main_store_lights: fill_store_list(list_store_lights); break;
+    default: fill_store_list(list_store_projects); break;
   }
   list_scroll = 0;
   draw_list();
@@ -342,6 +390,8 @@ void main_page_init() {
   layout_load_page(main_button_count, main_field_count);
   for (int i = 0; i < main_button_count; ++i) main_buttons[i] = &button_pool[i];
   for (int i = 0; i < main_field_count; ++i) main_fields[i] = &field_pool[i];
+  const uint8_t shown_kind = list_kind;
+  const uint8_t shown_source = list_source;
   transfer_active = 0;
   packet_count = 0;
   list_source = 0;
@@ -351,6 +401,19 @@ void main_page_init() {
   if (!selection_ready) {
     selection_ready = true;
     setup_selection_entries();
+  }
+  // The store may have changed while the page was away (a manager deletes
+  // or adds files): files chosen from it that are gone leave the
+  // selection, and a store list shown before is read again, so no name of a
+  // file that is gone can be offered or come back with the list.
+  if (shown_source == 0) drop_missing_selection();
+  list_count = 0;
+  if (manages_kind(shown_kind)) {
+    fill_store_list(shown_kind);
+    select_mode = 1;
+    if (list_scroll * list_rows_shown >= list_count) list_scroll = 0;
+  } else {
+    list_scroll = 0;
   }
   link_shown = -1;
   server_shown = 2;
@@ -378,7 +441,7 @@ void show_list_buttons() {
     main_buttons[current]->picture = active_picture_of(current);
     widget_draw_button(main_buttons[current]);
   }
-  widget_draw_button(main_buttons[main_manage_button]);
+  draw_manage_button();
 }
 
 void draw_list() {
@@ -421,7 +484,7 @@ void main_page_draw(int full) {
   widget_draw_button(main_buttons[main_title_button]);
   widget_draw_field(main_fields[main_title_field], main_title_text);
   for (int b = 3; b <= main_store_projects; ++b) widget_draw_button(main_buttons[b]);
-  widget_draw_button(main_buttons[main_manage_button]);
+  draw_manage_button();
   widget_draw_button(main_buttons[main_server_indicator]);
   widget_draw_button(main_buttons[main_logo_button]);
   char revision[16];
@@ -431,6 +494,7 @@ void main_page_draw(int full) {
   draw_free_storage();
   draw_selection(1);
   draw_summary();
+  if (list_count > 0) draw_list();
   link_shown = -1;
 }
 
