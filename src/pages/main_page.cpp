@@ -36,6 +36,15 @@ char main_summary[main_summary_size];
 namespace {
 
 bool sim_port_told = false;
+// The summary says why transfer number stopped_serial was given up; the
+// end of that transfer keeps it.
+bool summary_stopped = false;
+uint16_t stopped_serial = 0;
+// The fetcher's state as last drawn under the server indicator.
+char status_what[fetcher_status_size];
+char status_detail[fetcher_status_size];
+bool status_drawn = false;
+constexpr uint16_t status_colour = 0x6247;  // the slate of the page's small texts
 constexpr const char* sim_port_text_start = "Error - Simulator port ";
 constexpr const char* sim_port_text_end = " is in use by another program.";
 
@@ -61,6 +70,23 @@ void draw_summary() {
   draw_colour = 0;
   gfx_text(0, main_summary_x, main_summary_y, first, main_summary_width, 0);
   if (second[0]) gfx_text(0, main_summary_x, uint16_t(main_summary_y + 20), second, main_summary_width, 0);
+}
+
+void draw_fetch_status(bool always) {
+  char what[fetcher_status_size];
+  char detail[fetcher_status_size];
+  fetcher_status(what, detail);
+  if (!always && status_drawn && text_compare(what, status_what, fetcher_status_size) == 0 &&
+      text_compare(detail, status_detail, fetcher_status_size) == 0)
+    return;
+  text_copy(what, status_what, sizeof status_what);
+  text_copy(detail, status_detail, sizeof status_detail);
+  status_drawn = true;
+  draw_colour = 0xFFFF;
+  gfx_fill(main_status_x - 2, main_status_y - 3, main_status_width + 4, 2 * main_status_line + 2);
+  draw_colour = status_colour;
+  if (what[0]) gfx_text(1, main_status_x, main_status_y, what, main_status_width, 0);
+  if (detail[0]) gfx_text(1, main_status_x, uint16_t(main_status_y + main_status_line), detail, main_status_width, 0);
 }
 
 constexpr uint16_t row_left_text = 46;
@@ -390,6 +416,9 @@ void main_page_init() {
   layout_load_page(main_button_count, main_field_count);
   for (int i = 0; i < main_button_count; ++i) main_buttons[i] = &button_pool[i];
   for (int i = 0; i < main_field_count; ++i) main_fields[i] = &field_pool[i];
+  // A transfer the page was left in (for a message about it) has ended by
+  // the time the page comes back: its summary says what it came to.
+  if (transfer_active) main_transfer_summary();
   const uint8_t shown_kind = list_kind;
   const uint8_t shown_source = list_source;
   transfer_active = 0;
@@ -417,6 +446,7 @@ void main_page_init() {
   }
   link_shown = -1;
   server_shown = 2;
+  status_drawn = false;
   main_page_ready = true;
 }
 
@@ -495,13 +525,42 @@ void main_page_draw(int full) {
   draw_selection(1);
   draw_summary();
   if (list_count > 0) draw_list();
+  draw_fetch_status(true);
   link_shown = -1;
 }
 
+void main_transfer_stopped(const char* reason) {
+  text_copy("Transfer stopped: ", main_summary, sizeof main_summary);
+  char shown[64];
+  text_copy(reason, shown, sizeof shown);
+  text_append(shown, main_summary);
+  summary_stopped = true;
+  stopped_serial = transfer_serial;
+  if (current_page == page_main && drawn_page == page_main) draw_summary();
+}
+
+void main_transfer_begun() {
+  main_summary[0] = 0;
+  summary_stopped = false;
+  draw_summary();
+}
+
 void main_transfer_summary() {
+  // A transfer that was given up keeps the reason it was given up for.
+  const bool stopped = summary_stopped && stopped_serial == transfer_serial;
+  summary_stopped = false;
+  if (stopped) {
+    if (current_page == page_main && drawn_page == page_main) draw_summary();
+    return;
+  }
   main_summary[0] = 0;
   const int files = selection_count < transfer_list_size ? selection_count : transfer_list_size;
-  if (files == 0) return;
+  if (files == 0) {
+    // An empty transfer replaces what an earlier one said.
+    text_copy("Nothing was sent: no files were selected", main_summary, sizeof main_summary);
+    if (current_page == page_main && drawn_page == page_main) draw_summary();
+    return;
+  }
   uint64_t bytes = 0;
   int sent = 0;
   const char* failed = nullptr;
@@ -616,6 +675,7 @@ void main_page_tick() {
     widget_draw_button(main_buttons[main_server_indicator]);
   }
   fetcher_step();
+  if (current_page == page_main) draw_fetch_status(false);
   // The fetcher may have left the page; what it drew stays for the next page.
   if (link_status_shown != link_shown) {
     link_shown = link_status_shown;
@@ -646,8 +706,39 @@ void fill_list_from_file() {
     ++list_count;
 }
 
+void fill_list_from_bytes(const uint8_t* bytes, uint32_t length) {
+  list_count = 0;
+  char name[fs_name_size];
+  if (!bytes || fs_header_name(bytes, length, name) == 0) return;
+  // The data begins after the header's end mark (0x03), which follows the
+  // five texts of the header.
+  uint32_t at = 1;
+  for (int field = 0; field < 5 && at < length; ++field) {
+    while (at < length && bytes[at] != 0) ++at;
+    ++at;
+  }
+  if (at >= length || bytes[at] != 0x03) return;
+  ++at;
+  while (list_count < list_capacity && at < length) {
+    uint32_t end = at;
+    while (end < length && bytes[end] != 0) ++end;
+    if (end >= length) break;  // bytes after the last zero byte are no name
+    char* out = list_names[list_count];
+    uint32_t n = end - at < uint32_t(list_name_size - 1) ? end - at : uint32_t(list_name_size - 1);
+    for (uint32_t i = 0; i < n; ++i) out[i] = char(bytes[at + i]);
+    out[n] = 0;
+    ++list_count;
+    at = end + 1;
+  }
+}
+
 void main_page_reset() {
   main_summary[0] = 0;
+  summary_stopped = false;
+  stopped_serial = 0;
+  status_what[0] = 0;
+  status_detail[0] = 0;
+  status_drawn = false;
   for (auto& n : list_names) n[0] = 0;
   list_count = 0;
   list_scroll = 0;
