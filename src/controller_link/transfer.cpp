@@ -24,6 +24,8 @@ uint32_t bytes_outstanding = 0;
 uint8_t transfer_active = 0;
 uint16_t packet_count = 0;
 char controller_revision[6] = {};
+uint16_t transfer_serial = 0;
+uint8_t transfer_given_up = 0;
 uint32_t (*handler_current_page)() = nullptr;
 uint32_t transfer_read_end[transfer_list_size];
 
@@ -128,6 +130,9 @@ void find_selected(const uint8_t* c, int n) {
 }
 
 void report_files_ready() {
+  // A transfer given up makes no file ready any more: the failure reply
+  // tells the controller so, instead of a count it would wait on.
+  if (transfer_given_up) return reply_fail();
   if (!server_source()) count_present_files();
   tx_packet[0] = 0x01;
   put_le16(tx_packet + 1, files_ready);
@@ -212,8 +217,19 @@ void start_transfer(const uint8_t* c, int n) {
     if (pos < 0) return reply_fail();
   }
   transfer_active = 1;
+  ++transfer_serial;
+  transfer_given_up = 0;
   for (uint32_t& end : transfer_read_end) end = 0;
-  if (server_source()) {
+  // Nothing chosen (a selection emptied by an earlier failure, say): no file
+  // is asked of the server, least of all one without a name, and the
+  // controller is told at once that the transfer holds no file.
+  const bool nothing = selection_count == 0 || selection[0].name[0] == 0;
+  if (server_source() && nothing) {
+    list_ready = 1;
+    transfer_count = 0;
+    transfer_total = 0;
+    files_ready = 0;
+  } else if (server_source()) {
     const char* kind = reinterpret_cast<const char*>(texts[2]);
     if (text_compare(kind, "ZQV", 3) == 0) {
       text_copy(reinterpret_cast<const char*>(texts[3]), controller_revision, 6);
@@ -237,7 +253,9 @@ void summary() {
   const bool main_page = handler_current_page && handler_current_page() == handler_main_page;
   uint16_t count = 0;
   uint32_t total = 0;
-  if (main_page) {
+  if (main_page && transfer_given_up) {
+    // Nothing more will come: no file is offered.
+  } else if (main_page) {
     if (server_source()) {
       if (!list_ready) return reply_fail();
       count = transfer_count;
@@ -379,6 +397,8 @@ void transfer_reset() {
   transfer_active = 0;
   packet_count = 0;
   controller_revision[0] = 0;
+  transfer_serial = 0;
+  transfer_given_up = 0;
   create_pending = false;
   create_while_connected = false;
   create_silent_ms = 0;

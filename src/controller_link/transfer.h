@@ -47,6 +47,14 @@ extern uint32_t bytes_outstanding;
 extern uint8_t transfer_active;
 extern uint16_t packet_count;
 extern char controller_revision[6];
+// Transfers started so far (command 41), so what is said about one is not
+// taken for the next.
+extern uint16_t transfer_serial;
+// 1 once the fetcher has given the transfer up (a file it could not get or
+// store, no update for the controller): the controller is then told that
+// nothing more will come (command 42 offers no file, command 19 fails)
+// instead of waiting for it. Cleared by the next command 41.
+extern uint8_t transfer_given_up;
 
 // What the controller has read in the transfer under way, for the summary
 // the Main page shows at its end: per file index, the end of the furthest

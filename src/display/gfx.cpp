@@ -235,6 +235,21 @@ void gfx_fill(uint16_t x, uint16_t y, uint16_t width, uint16_t height) {
   }
 }
 
+void gfx_fade(uint16_t x, uint16_t y, uint16_t width, uint16_t height) {
+  ++gfx_draw_count;
+  for (uint16_t r = 0; r < height; ++r) {
+    const uint16_t py = uint16_t(y + r);
+    if (py >= frame_height) continue;
+    for (uint16_t c = 0; c < width; ++c) {
+      const uint16_t px = uint16_t(x + c);
+      if (px >= frame_width) continue;
+      uint8_t rgb[3];
+      for (int k = 0; k < 3; ++k) rgb[k] = uint8_t(frame_pixels[py][px][k] + (255 - frame_pixels[py][px][k]) * 3 / 5);
+      put_pixel(px, py, rgb);
+    }
+  }
+}
+
 void gfx_clear() {
   std::memset(frame_pixels, 0xFF, sizeof frame_pixels);
   frame_dirty = false;

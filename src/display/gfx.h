@@ -24,6 +24,9 @@ extern uint64_t gfx_draw_count;
 
 void gfx_pixel(uint16_t x, uint16_t y);
 void gfx_fill(uint16_t x, uint16_t y, uint16_t width, uint16_t height);
+// Pales what is drawn in the rectangle (each colour three fifths of the way
+// to white): the look of a button that does nothing.
+void gfx_fade(uint16_t x, uint16_t y, uint16_t width, uint16_t height);
 void gfx_clear();
 void gfx_text(int font, uint16_t x, uint16_t y, const char* text, uint16_t width, uint16_t flags);
 int gfx_picture_size(int index, uint16_t* width, uint16_t* height);

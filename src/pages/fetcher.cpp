@@ -70,6 +70,68 @@ void show_info_page(const char* text) {
   current_page = page_information;
 }
 
+// The transfer under way is given up: the controller is told nothing more
+// will come, and the Main page's summary says why.
+void give_up_transfer(const char* reason) {
+  transfer_given_up = 1;
+  main_transfer_stopped(reason);
+}
+
+// "<name> not received from the server", for the summary.
+void give_up_not_received(const char* name) {
+  char reason[64];
+  text_copy(name, reason, fs_name_size);
+  text_append(" not received from the server", reason);
+  give_up_transfer(reason);
+}
+
+// The link could not have its local port: every request would go
+// unanswered, so none is made, and the user learns the real cause at once.
+bool port_blocked() { return server_link_port_in_use() != 0; }
+
+void port_in_use_text(char* text, uint16_t size) {
+  char number[8];
+  int_to_text(server_link_port_in_use(), number);
+  text_copy(port_in_use_start_text, text, size);
+  text_append(number, text);
+  text_append(port_in_use_end_text, text);
+}
+
+void show_port_in_use() {
+  char text[info_message_size];
+  port_in_use_text(text, sizeof text);
+  main_show_error(text);
+}
+
+// The store had no room for a file of the transfer: said once, with what
+// to do; neither the server nor the connection is blamed.
+void show_store_full(const char* name) {
+  char text[info_message_size];
+  compose(text, sizeof text, store_full_text, name, fs_name_size - 1);
+  clear_selection();
+  fetcher_idle();
+  show_info_page(text);
+  give_up_transfer("storage full");
+}
+
+// A server request failed: the message that fits its cause. The store
+// being full and the local port being taken are said as such.
+void show_download_failure(const char* name) {
+  if (server_download_no_room()) {
+    show_store_full(name);
+    return;
+  }
+  if (port_blocked()) {
+    char reason[64];
+    port_in_use_text(reason, sizeof reason);
+    show_port_in_use();
+    give_up_transfer(reason);
+    return;
+  }
+  show_read_error(name);
+  give_up_not_received(name);
+}
+
 // Reads one block's names into the transfer list (take) or past them
 // (skip); returns how many were read.
 int read_block_names(fs_text_reader& reader, bool take) {
@@ -108,6 +170,7 @@ void step_file_info() {
     compose(text, sizeof text, read_error_text, record_name(info_index), error_name_limit);
     fetcher_idle();
     show_info_page(text);
+    give_up_not_received(record_name(info_index));
     return;
   }
   if (r != step_done) return;
@@ -127,11 +190,12 @@ void step_download() {
   selection_entry& entry = selection[download_index < selection_size - 1 ? download_index
                                                                         : selection_size - 1];
   if (r == step_failed) {
-    show_read_error(record_name(download_index));
+    show_download_failure(record_name(download_index));
     return;
   }
   if (r == step_revision_changed) {
     main_show_error(revision_changed_text);
+    give_up_transfer("a file changed on the server");
     return;
   }
   if (r != step_done) {
@@ -157,6 +221,7 @@ void transfer_watch() {
     widget_draw_button(main_buttons[main_list_panel]);
     hide_page_buttons();
     widget_draw_button(main_buttons[main_transfer_picture]);
+    main_transfer_begun();
     restart_watch_timer();
     transfer_grace = 0;
   } else if (transfer_was_active == 1 && main_page_timer.expired) {
@@ -186,16 +251,43 @@ void transfer_watch() {
 void fetcher_requests() {
   if (fetch_state == fetch_state_start) {
     if (!first_tick_done) return;
+    if (port_blocked()) {
+      // No connection could be made from a port the link does not have.
+      show_port_in_use();
+      return;
+    }
     fetcher_link.download(1, connection_test_file);
     fetch_state = fetch_state_connection_test;
     return;
   }
+  // A list or a transfer asked for during the connection test takes the
+  // test's place: it tests the connection as well, nobody waits on the
+  // test first, and a test that fails cannot drop it.
+  if (fetch_state == fetch_state_connection_test &&
+      (fetch_requests & (fetch_list_file | fetch_transfer_files | fetch_update_list)))
+    fetch_state = fetch_state_idle;
   if (fetch_state != fetch_state_idle) return;
+  if (port_blocked() && (fetch_requests & (fetch_list_file | fetch_transfer_files | fetch_update_list))) {
+    const bool transfer = (fetch_requests & (fetch_transfer_files | fetch_update_list)) != 0;
+    fetch_requests = uint16_t(fetch_requests & ~fetch_update_list);
+    show_port_in_use();
+    if (transfer) {
+      char reason[64];
+      port_in_use_text(reason, sizeof reason);
+      give_up_transfer(reason);
+    }
+    return;
+  }
   if (fetch_requests & fetch_list_file) {
     fetch_requests = uint16_t(fetch_requests & ~fetch_list_file);
     text_copy(list_file_name, fetch_list_name, sizeof fetch_list_name);
     fetcher_link.download(1, fetch_list_name);
     fetch_state = fetch_state_list_file;
+  } else if ((fetch_requests & (fetch_transfer_files | fetch_update_list)) && record_name(0)[0] == 0) {
+    // Never a request for a file without a name: the transfer holds none.
+    fetch_requests = uint16_t(fetch_requests & ~(fetch_transfer_files | fetch_update_list));
+    selection_count = 0;
+    start_downloads();
   } else if (fetch_requests & fetch_transfer_files) {
     fetch_requests = uint16_t(fetch_requests & ~fetch_transfer_files);
     info_index = 0;
@@ -212,7 +304,13 @@ void fetcher_step() {
   switch (fetch_state) {
     case fetch_state_connection_test: {
       const uint16_t r = fetcher_link.download(0, connection_test_file);
-      if (r == step_failed)
+      // The server answered and sent the file; only the store had no room
+      // for it: the connection is good.
+      if (r == step_failed && server_download_no_room())
+        fetch_state = fetch_state_idle;
+      else if (r == step_failed && port_blocked())
+        show_port_in_use();
+      else if (r == step_failed)
         main_show_error(connect_error_text);
       else if (r == step_done)
         fetch_state = fetch_state_idle;
@@ -222,11 +320,23 @@ void fetcher_step() {
       const uint16_t r = fetcher_link.download(0, fetch_list_name);
       // A list the user has left meanwhile is neither shown nor reported:
       // the one now wanted is asked for next.
-      if (r == step_failed) {
-        if (list_still_wanted())
-          show_read_error(fetch_list_name);
-        else
+      if (r == step_failed && server_download_no_room()) {
+        // The list came whole but the store had no room to keep it: it is
+        // shown from what was received, so a full store can still be
+        // browsed (the user is told of the room when a file cannot be kept).
+        if (list_still_wanted()) {
+          fill_list_from_bytes(download_buffer, download_fill);
+          list_scroll = 0;
+          draw_list();
+        }
+        fetch_state = fetch_state_list_shown;
+      } else if (r == step_failed) {
+        if (!list_still_wanted())
           fetch_state = fetch_state_idle;
+        else if (port_blocked())
+          show_port_in_use();
+        else
+          show_read_error(fetch_list_name);
       } else if (r == step_done) {
         if (list_still_wanted()) {
           fill_list_from_file();
@@ -246,7 +356,7 @@ void fetcher_step() {
     case fetch_state_update_list: {
       const uint16_t r = fetcher_link.download(0, record_name(0));
       if (r == step_failed)
-        show_read_error(record_name(0));
+        show_download_failure(record_name(0));
       else if (r == step_done)
         read_update_list();
       break;
@@ -263,6 +373,7 @@ void read_update_list() {
     compose(text, sizeof text, not_on_assistant_text, record_name(0), missing_name_limit);
     fetcher_idle();
     show_info_page(text);
+    give_up_not_received(record_name(0));
     return;
   }
   char count_text[count_text_size];
@@ -286,6 +397,7 @@ void read_update_list() {
     clear_selection();
     fetcher_idle();
     show_info_page(taken < 0 ? revision_not_found_text : revision_empty_text);
+    give_up_transfer(taken < 0 ? "no update for this controller's revision" : "the update holds no files");
     return;
   }
   for (int n = 1; n < selection_size; ++n) {
@@ -309,6 +421,55 @@ void read_update_list() {
   info_index = 0;
   fetcher_link.file_info(1, record_name(0));
   fetch_state = fetch_state_file_info;
+}
+
+void fetcher_status(char* what, char* detail) {
+  what[0] = 0;
+  detail[0] = 0;
+  const char* name = nullptr;
+  char number[8];
+  switch (fetch_state) {
+    case fetch_state_connection_test:
+      text_copy("Testing the connection to the server", what, fetcher_status_size);
+      break;
+    case fetch_state_list_file:
+      text_copy("Asking the server for a list", what, fetcher_status_size);
+      name = fetch_list_name;
+      break;
+    case fetch_state_file_info:
+    case fetch_state_downloads: {
+      const bool info = fetch_state == fetch_state_file_info;
+      const uint16_t index = info ? info_index : download_index;
+      text_copy(info ? "Asking the server about file " : "Loading file ", what, fetcher_status_size);
+      int_to_text(index + 1, number);
+      text_append(number, what);
+      text_append(" of ", what);
+      int_to_text(selection_count, number);
+      text_append(number, what);
+      if (!info) text_append(" from the server", what);
+      name = record_name(index);
+      break;
+    }
+    case fetch_state_update_list:
+      text_copy("Asking the server for the update list", what, fetcher_status_size);
+      name = record_name(0);
+      break;
+    default: return;
+  }
+  // A request repeated means no answer has come yet: said, with the count,
+  // so a silent server is seen to be waited on.
+  const int repeated = awaiting_reply ? int(server_retries) - int(retries_left) : 0;
+  if (repeated > 0) {
+    text_copy("No answer yet - asked again (", detail, fetcher_status_size);
+    int_to_text(repeated, number);
+    text_append(number, detail);
+    text_append(" of ", detail);
+    int_to_text(server_retries, number);
+    text_append(number, detail);
+    text_append(")", detail);
+  } else if (name) {
+    text_copy(name, detail, fetcher_status_size);
+  }
 }
 
 void main_show_error(const char* text) {

@@ -34,6 +34,11 @@ constexpr const char* revision_empty_text = "Error - Update from Revision holds 
 constexpr const char* revision_changed_text =
     "Revison of File being loaded changed - Please start load again.";
 constexpr const char* end_of_names_text = "End Of File Names";
+// A download the store had no room for: the server is not to blame.
+constexpr const char* store_full_text = "Storage full - Delete files in the managers to make room for ";
+// The server link's own port was held by another program at the start.
+constexpr const char* port_in_use_start_text = "Port ";
+constexpr const char* port_in_use_end_text = " on this computer is in use by another program";
 
 extern uint16_t fetch_state;
 extern uint16_t info_index;      // transfer-list record being asked about
@@ -54,6 +59,13 @@ extern fetcher_link_ops fetcher_link;
 void transfer_watch();
 void fetcher_requests();
 void fetcher_step();
+
+// What the fetcher is doing, for the Main page to show while it waits on
+// the server: a first line saying what is asked (empty when nothing is),
+// and a second naming the file, or saying that the server has not answered
+// yet and the request has been repeated.
+constexpr int fetcher_status_size = 48;
+void fetcher_status(char* what, char* detail);
 
 // Clears the selection, stops the fetcher and shows the message on the
 // Information page, returning to the Main page.

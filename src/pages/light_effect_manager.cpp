@@ -233,12 +233,14 @@ bool taken_by_another_kind(const char* name) {
   return true;
 }
 
-void save_and_report() {
-  if (taken_by_another_kind(light_name)) return;
+// true when the effect was saved.
+bool save_and_report() {
+  if (taken_by_another_kind(light_name)) return false;
   const int r = light_save();
   if (r == fs_ok) show_message(light_msg_saved);
   else if (r == fs_no_room || r == fs_directory_full) show_message(light_msg_no_room);
   else show_message(light_msg_not_saved);
+  return r == fs_ok;
 }
 
 bool name_has_user_mark() {
@@ -291,9 +293,13 @@ void answer_name() {
     text_copy(name, target, light_name_size - 1);
     text_append("~", target);
     if (taken_by_another_kind(target)) return;
+    // Saved under the new name, the effect takes it; refused, it keeps the
+    // name it had, which is what the name field goes on showing.
+    char previous[light_name_size];
+    text_copy(light_name, previous, sizeof previous);
     text_copy(target, light_name, light_name_size);
+    if (!save_and_report()) text_copy(previous, light_name, light_name_size);
     light_page_draw_editor();
-    save_and_report();
   }
 }
 

@@ -36,6 +36,15 @@ char main_summary[main_summary_size];
 namespace {
 
 bool sim_port_told = false;
+// The summary says why transfer number stopped_serial was given up; the
+// end of that transfer keeps it.
+bool summary_stopped = false;
+uint16_t stopped_serial = 0;
+// The fetcher's state as last drawn under the server indicator.
+char status_what[fetcher_status_size];
+char status_detail[fetcher_status_size];
+bool status_drawn = false;
+constexpr uint16_t status_colour = 0x6247;  // the slate of the page's small texts
 constexpr const char* sim_port_text_start = "Error - Simulator port ";
 constexpr const char* sim_port_text_end = " is in use by another program.";
 
@@ -61,6 +70,23 @@ void draw_summary() {
   draw_colour = 0;
   gfx_text(0, main_summary_x, main_summary_y, first, main_summary_width, 0);
   if (second[0]) gfx_text(0, main_summary_x, uint16_t(main_summary_y + 20), second, main_summary_width, 0);
+}
+
+void draw_fetch_status(bool always) {
+  char what[fetcher_status_size];
+  char detail[fetcher_status_size];
+  fetcher_status(what, detail);
+  if (!always && status_drawn && text_compare(what, status_what, fetcher_status_size) == 0 &&
+      text_compare(detail, status_detail, fetcher_status_size) == 0)
+    return;
+  text_copy(what, status_what, sizeof status_what);
+  text_copy(detail, status_detail, sizeof status_detail);
+  status_drawn = true;
+  draw_colour = 0xFFFF;
+  gfx_fill(main_status_x - 2, main_status_y - 3, main_status_width + 4, 2 * main_status_line + 2);
+  draw_colour = status_colour;
+  if (what[0]) gfx_text(1, main_status_x, main_status_y, what, main_status_width, 0);
+  if (detail[0]) gfx_text(1, main_status_x, uint16_t(main_status_y + main_status_line), detail, main_status_width, 0);
 }
 
 constexpr uint16_t row_left_text = 46;
@@ -238,6 +264,19 @@ void empty_list() {
   draw_list();
 }
 
+bool manages_kind(uint8_t kind) {
+  return kind == list_store_pictures || kind == list_store_sounds || kind == list_store_lights ||
+         kind == list_store_projects;
+}
+
+// Manage opens a manager only for a store list: for anything else it is
+// drawn faded, so it does not look as if it would.
+void draw_manage_button() {
+  const button_rec& b = *main_buttons[main_manage_button];
+  widget_draw_button(&b);
+  if (!manages_kind(list_kind)) gfx_fade(b.x, b.y, b.width, b.height);
+}
+
 void clear_and_show_selection() {
   clear_selection();
   draw_selection(1);
@@ -264,17 +303,52 @@ void click_server_list(int button) {
   fetch_requests |= fetch_list_file;
 }
 
+// list_names from the store for a store list kind (3, 6, 8 or 10), which
+// becomes the kind shown.
+void fill_store_list(uint8_t kind) {
+  switch (kind) {
+    case list_store_pictures: list_store_category("Picture"); break;
+    case list_store_sounds: list_store_category("Sound"); break;
+    case list_store_lights: list_store_category("Light Effect"); break;
+    default: list_projects_from_store(), kind = list_store_projects; break;
+  }
+  list_kind = kind;
+  list_source = 0;
+}
+
+// Entries whose file is no longer in the store leave the selection; the
+// ones after them move up.
+void drop_missing_selection() {
+  int kept = 0;
+  const int entries = shown_entries();
+  for (int i = 0; i < entries; ++i) {
+    selection_entry& e = selection[i];
+    if (!e.active || !e.name[0] || fs_find(e.name) < 0) continue;
+    if (kept != i) {
+      text_copy(e.name, selection[kept].name, list_name_size);
+      selection[kept].progress = e.progress;
+      selection[kept].progress_shown = e.progress_shown;
+    }
+    selection[kept].active = 1;
+    ++kept;
+  }
+  for (int i = kept; i < selection_size; ++i) {
+    selection[i].active = 0;
+    selection[i].name[0] = 0;
+    selection[i].progress = 0;
+    selection[i].progress_shown = 0;
+  }
+  if (selection_count <= selection_size) selection_count = uint8_t(kept);
+}
+
 void click_store_list(int button) {
   select_mode = 1;
   if (list_source == 1) clear_and_show_selection();
-  list_source = 0;
   switch (button) {
-    case main_store_pictures: list_store_category("Picture"), list_kind = list_store_pictures; break;
-    case main_store_sounds: list_store_category("Sound"), list_kind = list_store_sounds; break;
-    case main_store_lights:
-      list_store_category("Light Effect"), list_kind = list_store_lights;
-      break;
-    default: list_projects_from_store(), list_kind = list_store_projects; break;
+    case main_store_pictures: fill_store_list(list_store_pictures); break;
+    case main_store_sounds: fill_store_list(list_store_sounds); break;
+    case main_store_lights: fill_store_list(list_store_lights); break;
+    default: fill_store_list(list_store_projects); break;
   }
   list_scroll = 0;
   draw_list();
@@ -342,6 +416,11 @@ void main_page_init() {
   layout_load_page(main_button_count, main_field_count);
   for (int i = 0; i < main_button_count; ++i) main_buttons[i] = &button_pool[i];
   for (int i = 0; i < main_field_count; ++i) main_fields[i] = &field_pool[i];
+  // A transfer the page was left in (for a message about it) has ended by
+  // the time the page comes back: its summary says what it came to.
+  if (transfer_active) main_transfer_summary();
+  const uint8_t shown_kind = list_kind;
+  const uint8_t shown_source = list_source;
   transfer_active = 0;
   packet_count = 0;
   list_source = 0;
@@ -352,8 +431,22 @@ void main_page_init() {
     selection_ready = true;
     setup_selection_entries();
   }
+  // The store may have changed while the page was away (a manager deletes
+  // or adds files): files chosen from it that are gone leave the
+  // selection, and a store list shown before is read again, so no name of a
+  // file that is gone can be offered or come back with the list.
+  if (shown_source == 0) drop_missing_selection();
+  list_count = 0;
+  if (manages_kind(shown_kind)) {
+    fill_store_list(shown_kind);
+    select_mode = 1;
+    if (list_scroll * list_rows_shown >= list_count) list_scroll = 0;
+  } else {
+    list_scroll = 0;
+  }
   link_shown = -1;
   server_shown = 2;
+  status_drawn = false;
   main_page_ready = true;
 }
 
@@ -378,7 +471,7 @@ void show_list_buttons() {
     main_buttons[current]->picture = active_picture_of(current);
     widget_draw_button(main_buttons[current]);
   }
-  widget_draw_button(main_buttons[main_manage_button]);
+  draw_manage_button();
 }
 
 void draw_list() {
@@ -421,7 +514,7 @@ void main_page_draw(int full) {
   widget_draw_button(main_buttons[main_title_button]);
   widget_draw_field(main_fields[main_title_field], main_title_text);
   for (int b = 3; b <= main_store_projects; ++b) widget_draw_button(main_buttons[b]);
-  widget_draw_button(main_buttons[main_manage_button]);
+  draw_manage_button();
   widget_draw_button(main_buttons[main_server_indicator]);
   widget_draw_button(main_buttons[main_logo_button]);
   char revision[16];
@@ -431,13 +524,43 @@ void main_page_draw(int full) {
   draw_free_storage();
   draw_selection(1);
   draw_summary();
+  if (list_count > 0) draw_list();
+  draw_fetch_status(true);
   link_shown = -1;
 }
 
+void main_transfer_stopped(const char* reason) {
+  text_copy("Transfer stopped: ", main_summary, sizeof main_summary);
+  char shown[64];
+  text_copy(reason, shown, sizeof shown);
+  text_append(shown, main_summary);
+  summary_stopped = true;
+  stopped_serial = transfer_serial;
+  if (current_page == page_main && drawn_page == page_main) draw_summary();
+}
+
+void main_transfer_begun() {
+  main_summary[0] = 0;
+  summary_stopped = false;
+  draw_summary();
+}
+
 void main_transfer_summary() {
+  // A transfer that was given up keeps the reason it was given up for.
+  const bool stopped = summary_stopped && stopped_serial == transfer_serial;
+  summary_stopped = false;
+  if (stopped) {
+    if (current_page == page_main && drawn_page == page_main) draw_summary();
+    return;
+  }
   main_summary[0] = 0;
   const int files = selection_count < transfer_list_size ? selection_count : transfer_list_size;
-  if (files == 0) return;
+  if (files == 0) {
+    // An empty transfer replaces what an earlier one said.
+    text_copy("Nothing was sent: no files were selected", main_summary, sizeof main_summary);
+    if (current_page == page_main && drawn_page == page_main) draw_summary();
+    return;
+  }
   uint64_t bytes = 0;
   int sent = 0;
   const char* failed = nullptr;
@@ -552,6 +675,7 @@ void main_page_tick() {
     widget_draw_button(main_buttons[main_server_indicator]);
   }
   fetcher_step();
+  if (current_page == page_main) draw_fetch_status(false);
   // The fetcher may have left the page; what it drew stays for the next page.
   if (link_status_shown != link_shown) {
     link_shown = link_status_shown;
@@ -582,8 +706,39 @@ void fill_list_from_file() {
     ++list_count;
 }
 
+void fill_list_from_bytes(const uint8_t* bytes, uint32_t length) {
+  list_count = 0;
+  char name[fs_name_size];
+  if (!bytes || fs_header_name(bytes, length, name) == 0) return;
+  // The data begins after the header's end mark (0x03), which follows the
+  // five texts of the header.
+  uint32_t at = 1;
+  for (int field = 0; field < 5 && at < length; ++field) {
+    while (at < length && bytes[at] != 0) ++at;
+    ++at;
+  }
+  if (at >= length || bytes[at] != 0x03) return;
+  ++at;
+  while (list_count < list_capacity && at < length) {
+    uint32_t end = at;
+    while (end < length && bytes[end] != 0) ++end;
+    if (end >= length) break;  // bytes after the last zero byte are no name
+    char* out = list_names[list_count];
+    uint32_t n = end - at < uint32_t(list_name_size - 1) ? end - at : uint32_t(list_name_size - 1);
+    for (uint32_t i = 0; i < n; ++i) out[i] = char(bytes[at + i]);
+    out[n] = 0;
+    ++list_count;
+    at = end + 1;
+  }
+}
+
 void main_page_reset() {
   main_summary[0] = 0;
+  summary_stopped = false;
+  stopped_serial = 0;
+  status_what[0] = 0;
+  status_detail[0] = 0;
+  status_drawn = false;
   for (auto& n : list_names) n[0] = 0;
   list_count = 0;
   list_scroll = 0;

@@ -118,6 +118,9 @@ void draw_free_storage();
 void hide_page_buttons();
 // list_names from the stored list file named by list_file_name.
 void fill_list_from_file();
+// list_names from a list file's bytes as received (header and data), for a
+// list the store had no room to keep.
+void fill_list_from_bytes(const uint8_t* bytes, uint32_t length);
 
 // What the last transfer came to ("Sent 5 files (170 KB) to the
 // controller", or the file that was not sent), shown below the selection
@@ -130,6 +133,20 @@ constexpr uint16_t main_summary_width = 278;
 // Called by the transfer watch when a transfer has ended: makes and shows
 // the summary.
 void main_transfer_summary();
+// Called by the fetcher when it gives the transfer under way up: the
+// summary becomes "Transfer stopped: " and the reason, and stays so when
+// the transfer ends.
+void main_transfer_stopped(const char* reason);
+// Called by the transfer watch when a transfer begins: what an earlier one
+// came to goes from the page.
+void main_transfer_begun();
+
+// The fetcher's state, shown under the server indicator while it asks the
+// server (pages/fetcher.h): two lines of font 1.
+constexpr uint16_t main_status_x = 514;
+constexpr uint16_t main_status_y = 133;
+constexpr uint16_t main_status_width = 274;
+constexpr uint16_t main_status_line = 20;
 
 // The page's own state back to program start (registration and tests).
 void main_page_reset();

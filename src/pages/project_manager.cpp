@@ -21,6 +21,8 @@ constexpr const char* too_many_message =
     "Maximum number of projects reached - No more projects allowed!";
 constexpr const char* no_room_message =
     "Not enough room in the store - Project not saved! The older copy is kept.";
+// The same for a project the store holds no copy of: there is none to keep.
+constexpr const char* no_room_new_message = "Not enough room in the store - Project not saved!";
 constexpr const char* damaged_message =
     "Project file damaged - Only the part that could be read was opened.";
 
@@ -58,6 +60,18 @@ void draw_list() {
 
 delete_question deleting;
 
+// While a Save As runs: the name the project had before it, whose stored
+// copy (if any) is the older one a refused save keeps.
+const char* save_as_old_name = nullptr;
+
+// Whether the store holds an accessory project of that name.
+bool project_stored(const char* name) {
+  if (!name || !name[0]) return false;
+  const int16_t index = fs_find(name);
+  char category[fs_name_size];
+  return index >= 0 && fs_field(index, 2, category) > 0 && text_compare(category, "Acc. Project", 32) == 0;
+}
+
 void open_project_row(const project_row& row) {
   open_project.project_modified = false;
   project_reset();
@@ -91,11 +105,12 @@ int project_save_and_report(uint32_t return_page, bool report_success) {
     project_message(text, return_page);
     return 0;
   }
+  const bool older_copy = existing >= 0 || project_stored(save_as_old_name);
   if (project_save() == 1) {
     if (report_success) project_message("Save Complete!", return_page);
     return 1;
   }
-  project_message(no_room_message, return_page);
+  project_message(older_copy ? no_room_message : no_room_new_message, return_page);
   return 0;
 }
 
@@ -112,7 +127,10 @@ int project_save_as(const char* typed, uint32_t return_page) {
   text_copy(open_project.project_name, old_name, sizeof old_name);
   text_copy(typed, open_project.project_name, 31);
   text_append("~", open_project.project_name);
-  if (project_save_and_report(return_page, true) == 1) return 1;
+  save_as_old_name = old_name;
+  const int saved = project_save_and_report(return_page, true);
+  save_as_old_name = nullptr;
+  if (saved == 1) return 1;
   // Nothing was stored under the new name: the project keeps its old one.
   text_copy(old_name, open_project.project_name, project_text_size);
   return 0;

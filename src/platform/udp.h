@@ -23,6 +23,12 @@ plat_udp* plat_udp_create();
 // Binds to `address` (nullptr or "" = any local address) and `port`
 // (0 = any free port). false when the address is malformed or taken.
 bool plat_udp_bind(plat_udp* socket, const char* address, uint16_t port);
+// Why the socket's last bind failed: plat_udp_bind_ok when it did not,
+// plat_udp_bind_in_use when another socket (of this or another program)
+// holds the port, plat_udp_bind_other for any other reason. `reason` (may be
+// nullptr) gets the system's own words for it, at most size - 1 characters.
+enum : int { plat_udp_bind_ok = 0, plat_udp_bind_in_use = 1, plat_udp_bind_other = 2 };
+int plat_udp_bind_error(const plat_udp* socket, char* reason, size_t size);
 // The port the socket is bound to (0 when not bound).
 uint16_t plat_udp_local_port(const plat_udp* socket);
 // Sends one datagram; false when the address is malformed or the system

@@ -43,6 +43,8 @@ uint16_t server_peer_port = 0;
 
 namespace {
 plat_udp* link_socket = nullptr;
+uint16_t port_in_use = 0;      // the local port another program held at the start
+bool download_no_room = false;  // the last download was refused by a full store
 
 // The hand-off between the receive thread and the tick: the thread only
 // fills the mailbox under the lock; the tick looks at it under the same lock.
@@ -178,13 +180,17 @@ void request_chunk(const char* name) {
 // then is an older file of the same name removed, so a failed store keeps it.
 // Bytes whose header is not valid, or names another file than the one asked
 // for, are not stored at all: a server must not replace any other file.
+// A store without room for the file is no fault of the server: the caller
+// learns it from server_download_no_room and tells the user.
 bool store_download(const char* name) {
   char carried[fs_name_size] = {};
   if (fs_header_name(download_buffer, download_fill, carried) == 0 ||
       text_compare(carried, name, fs_name_size) != 0)
     return false;
   fs_run();
-  bool written = fs_create(download_fill) == fs_ok;
+  const int created = fs_create(download_fill);
+  bool written = created == fs_ok;
+  if (created == fs_no_room || created == fs_directory_full) download_no_room = true;
   if (written) {
     fs_run();
     for (uint32_t at = 0; written && at < download_fill;) {
@@ -195,15 +201,7 @@ bool store_download(const char* name) {
     }
     fs_run();
   }
-  if (!written) {
-    char text[128] = {};
-    text_copy(server_no_room_text, text, sizeof text);
-    char shown[server_name_field] = {};
-    text_copy(name, shown, sizeof shown);
-    text_append(shown, text);
-    plat_message_box("Message", text);
-    return false;
-  }
+  if (!written) return false;
   const int last = int(fs_header.file_count) - 1;
   if (last >= 0) {
     const int16_t older = fs_find(name);
@@ -243,6 +241,9 @@ bool server_link_start() {
   plat_udp* s = plat_udp_create();
   if (!s) return false;
   if (!plat_udp_bind(s, nullptr, settings.server_local_port)) {
+    // Remembered, so the user is told what really stands in the way
+    // instead of a server that does not answer.
+    if (plat_udp_bind_error(s, nullptr, 0) == plat_udp_bind_in_use) port_in_use = settings.server_local_port;
     plat_udp_close(s);
     return false;
   }
@@ -256,6 +257,10 @@ bool server_link_start() {
 }
 
 bool server_link_open() { return link_socket != nullptr; }
+
+uint16_t server_link_port_in_use() { return link_socket ? 0 : port_in_use; }
+
+bool server_download_no_room() { return download_no_room; }
 
 uint16_t server_link_local_port() { return link_socket ? plat_udp_local_port(link_socket) : 0; }
 
@@ -338,6 +343,7 @@ uint16_t server_download(int start, const char* name) {
   operation& op = download_op;
   if (start) {
     download_received = 0;
+    download_no_room = false;
     begin(op, op_information, name);
     return op.result;
   }
@@ -406,6 +412,8 @@ void server_link_close() {
 
 void server_link_reset() {
   server_link_close();
+  port_in_use = 0;
+  download_no_room = false;
   std::memset(request_buffer, 0, sizeof request_buffer);
   std::memset(retry_buffer, 0, sizeof retry_buffer);
   retry_length = 0;

@@ -31,7 +31,6 @@ constexpr uint16_t server_step_failed = 0xFFFF;
 
 // What the user is told.
 constexpr const char* server_too_big_text = "Received File is too big";
-constexpr const char* server_no_room_text = "Not enough room in storage for the received file: ";
 
 // Request side (one request outstanding at a time).
 extern uint8_t request_buffer[2048];  // payload being built: command and fields
@@ -69,6 +68,10 @@ extern uint32_t download_fill;
 bool server_link_start();
 // Whether the socket is open (started and not closed by a failed send).
 bool server_link_open();
+// The local port the link could not bind because another program (a
+// content server on this PC, say) holds it; 0 when that is not why the
+// link is closed.
+uint16_t server_link_port_in_use();
 // The local port the socket is bound to (0 when closed).
 uint16_t server_link_local_port();
 // Appends the sequence number and the sum to request_buffer[0..length-1],
@@ -82,6 +85,11 @@ void server_retry_step();
 // server_download answers its progress 0..99 in between.
 uint16_t server_file_info(int start, const char* name);
 uint16_t server_download(int start, const char* name);
+// Whether the last download failed only because the store had no room for
+// the file (or no directory entry left): the server sent it whole, and its
+// bytes are still in download_buffer[0 .. download_fill). Nothing was
+// stored and an older copy of the file stays. Cleared by the next start.
+bool server_download_no_room();
 
 // The end sequence closes the socket.
 void server_link_close();

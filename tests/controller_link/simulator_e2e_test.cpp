@@ -131,6 +131,17 @@ TEST_F(simulator_e2e, put_writes_a_file_into_the_store_that_a_save_keeps) {
   EXPECT_EQ(stored_file("Written By Controller~"), file);
 }
 
+// Nothing selected: the controller is offered no file, and a fetch that
+// delivered nothing is no success.
+TEST_F(simulator_e2e, a_transfer_of_no_files_is_a_failure) {
+  clear_selection();
+  simulator sim(sim_args({"--timeout", "20", "fetch", "--out", (work / "out").string()}), work / "fetch.txt");
+  ASSERT_TRUE(run_until_ended(sim)) << sim.output();
+  EXPECT_EQ(sim.exit_code(), 1) << sim.output();
+  EXPECT_NE(sim.output().find("transfer: 0 files"), std::string::npos) << sim.output();
+  EXPECT_NE(sim.output().find("the assistant offered no files"), std::string::npos) << sim.output();
+}
+
 TEST_F(simulator_e2e, ping_answers_once_connected_and_stay_keeps_the_link) {
   simulator sim(sim_args({"ping", "--stay", "60"}), work / "ping.txt");
   ASSERT_TRUE(sim.wait_visible());
@@ -168,6 +179,11 @@ TEST(controller_sim_program, help_usage_errors_and_a_silent_assistant) {
       {{"--sim-ports", "1", "ping"}, 2, "IN:OUT"},
       {{"--sim-ports", ports, "put", (dir / "missing.bin").string()}, 2, "cannot read"},
       {{"--sim-ports", ports, "--timeout", "0.3", "ping"}, 1, "does not answer"},
+      // A folder is no file to write; a host name is no address: both are
+      // wrong usage, said as such, before any exchange.
+      {{"--sim-ports", ports, "put", dir.string()}, 2, "is not a file"},
+      {{"--sim-host", "localhost", "ping"}, 2, "needs an IPv4 address"},
+      {{"--sim-host", "127.0.0.300", "ping"}, 2, "needs an IPv4 address"},
   };
   int k = 0;
   for (const row& r : rows) {
@@ -186,6 +202,22 @@ TEST(controller_sim_program, help_usage_errors_and_a_silent_assistant) {
     ASSERT_TRUE(done) << args[1];
     EXPECT_EQ(code, r.exit_code) << (args.size() > 1 ? args[1] : "");
     EXPECT_NE(read_text(output).find(r.says), std::string::npos) << read_text(output);
+  }
+  // The same rule for the address given in the environment.
+  {
+    setenv("QUORVAN_SIM_HOST", "localhost", 1);
+    const std::string program = qa_tool_controller_sim;
+    const char* argv[] = {program.c_str(), "--sim-ports", ports.c_str(), "ping", nullptr};
+    const fs::path output = dir / "environment";
+    const int32_t id = plat_process_start(argv, output.c_str());
+    unsetenv("QUORVAN_SIM_HOST");
+    ASSERT_NE(id, 0);
+    int code = -1;
+    bool done = false;
+    for (int i = 0; i < 3000 && !(done = plat_process_done(id, code)); ++i) plat_sleep_ms(5);
+    if (!done) plat_process_kill(id);
+    EXPECT_EQ(code, 2) << read_text(output);
+    EXPECT_NE(read_text(output).find("QUORVAN_SIM_HOST"), std::string::npos) << read_text(output);
   }
   std::error_code ec;
   fs::remove_all(dir, ec);

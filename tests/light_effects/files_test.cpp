@@ -216,6 +216,17 @@ TEST_F(light_files, a_save_without_room_keeps_the_stored_effect) {
   EXPECT_EQ(dismiss(), "ERROR - The store has no room for this light effect. It was not saved.");
   EXPECT_EQ(stored_data("Keep~"), kept);
 
+  // Save As a new name, refused: the effect keeps the name it had, and the
+  // name field goes on showing that one, not a name nothing is stored under.
+  answer_name(lb_save_as, "Other");
+  h->clear_texts();
+  EXPECT_EQ(dismiss(), "ERROR - The store has no room for this light effect. It was not saved.");
+  h->tick();
+  EXPECT_STREQ(light_name, "Keep~");
+  EXPECT_EQ(h->find_text("Other~"), nullptr);
+  EXPECT_NE(h->find_text("Keep~"), nullptr);
+  EXPECT_EQ(fs_find("Other~"), -1);
+
   // With room again the same save goes through and leaves one copy.
   fs_header.free_blocks = free_blocks;
   press(lb_save);

@@ -6,6 +6,7 @@
 #include "main_fixture.h"
 #include "platform/process.h"
 #include "platform/udp.h"
+#include "support/content_server_process.h"
 
 namespace main_test {
 namespace {
@@ -174,6 +175,38 @@ TEST(sim_port_in_use, is_said_once) {
   EXPECT_EQ(h.page(), uint32_t(page_main)) << "said once only";
   plat_process_use(nullptr);
   plat_udp_close(squatter);
+}
+
+// A content server on this PC holds the port the assistant's server link
+// binds (both default to 4608): the user is told so at once, with the port,
+// and not that the server cannot be reached; a list asked for later is
+// answered the same way at once, not after the server's time-out.
+TEST(server_port_in_use, is_named_as_such) {
+  content_server_process server;
+  ASSERT_TRUE(server.start({"--root", demo_catalogue_path()})) << server.log();
+  harness::options with_connection_test;
+  with_connection_test.connection_test = true;
+  harness h(with_connection_test);
+  std::snprintf(settings.server_address, sizeof settings.server_address, "127.0.0.1");
+  settings.server_port = server.port();
+  settings.server_local_port = server.port();
+  const std::string said =
+      "Port " + std::to_string(server.port()) + " on this computer is in use by another program";
+  int ticks = 0;
+  for (; ticks < 1500 && h.page() != page_information; ++ticks) h.tick();
+  EXPECT_FALSE(server_link_open());
+  ASSERT_EQ(h.page(), uint32_t(page_information));
+  EXPECT_EQ(std::string(info_message), said);
+  EXPECT_LE(ticks, 3) << "said only after the server's time-out";
+  current_page = page_main;
+  h.tick(2);
+  const button_rec& pictures = *main_buttons[main_server_pictures];
+  h.click(pictures.x + 5, pictures.y + 5);
+  for (ticks = 0; ticks < 1500 && h.page() != page_information; ++ticks) h.tick();
+  ASSERT_EQ(h.page(), uint32_t(page_information));
+  EXPECT_EQ(std::string(info_message), said);
+  EXPECT_LE(ticks, 2) << "said only after the server's time-out";
+  EXPECT_EQ(fetch_state, fetch_state_idle);
 }
 
 }  // namespace

@@ -336,16 +336,25 @@ TEST_F(main_page_test, setup_and_exit) {
   EXPECT_EQ(h->page(), uint32_t(page_setup));
   current_page = page_main;
   h->tick(2);
-  // Coming back empties the list but keeps the selection.
+  // Coming back shows the store list read anew and keeps the selection
+  // (of files still in the store).
   store_file("Sunset", "Picture");
   click_button(main_store_pictures);
   click_row(0);
   click_button(main_setup_button);
   current_page = page_main;
   h->tick(2);
-  EXPECT_EQ(list_kind, list_nothing);
+  EXPECT_EQ(list_kind, list_store_pictures);
+  EXPECT_EQ(shown_rows().at(0), "Sunset");
   EXPECT_EQ(selected(), std::vector<std::string>{"Sunset"});
   EXPECT_TRUE(h->find_text("Sunset"));
+  // A server list is emptied (it is fetched again when asked for).
+  open_server_list(main_server_lights, "TW Light Effects List", {"Beacon"});
+  click_button(main_setup_button);
+  current_page = page_main;
+  h->tick(2);
+  EXPECT_EQ(list_kind, list_nothing);
+  EXPECT_TRUE(shown_rows().empty());
   // A right press acts like a left one; a release alone does nothing, over
   // Setup or over Exit.
   for (int b : {main_setup_button, main_exit_button}) {

@@ -343,6 +343,26 @@ TEST_F(edit_page_test, a_full_store_keeps_the_saved_copy_and_says_so) {
   EXPECT_EQ(stored("Yard~"), saved);
 }
 
+// A project the store holds no copy of yet: a refused save has no older
+// copy to keep, and does not say it has; the project keeps its changes.
+TEST_F(edit_page_test, a_full_store_refusing_a_new_project_promises_no_older_copy) {
+  ASSERT_LT(fs_find("Yard~"), 0);
+  add_buttons(1);
+  fs_header.free_blocks = 0;
+  click_on(button_pool[10]);
+  EXPECT_EQ(message(), "Not enough room in the store - Project not saved!");
+  message_exit();
+  EXPECT_TRUE(open_project.project_modified);
+  EXPECT_LT(fs_find("Yard~"), 0);
+  // Nor under a new name.
+  click_on(button_pool[9]);
+  keyboard_answer("Depot");
+  EXPECT_EQ(message(), "Not enough room in the store - Project not saved!");
+  message_exit();
+  EXPECT_STREQ(open_project.project_name, "Yard~");
+  EXPECT_LT(fs_find("Depot~"), 0);
+}
+
 // A Save As that the store has no room for leaves the project under its
 // old name: the message's "older copy" is the one the project still names.
 TEST_F(edit_page_test, a_save_as_without_room_keeps_the_old_name) {

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "server_link/link_fixture.h"
+#include "platform/process.h"
 #include "platform/system.h"
 #include "support/content_server_process.h"
 
@@ -220,6 +221,51 @@ TEST_F(content_server_test, AddingAFileToTheFolderPublishesIt) {
   download("Internet Connection Test");  // built when the folder has none
 }
 
+// A category folder whose list would take the name of another list (a
+// list file the server builds, or the list of another category that agrees
+// in its first 28 characters) is refused, with a warning naming it: no
+// list is replaced or mixed.
+TEST_F(content_server_test, CategoriesThatWouldReplaceAnotherListAreRefusedAndNamed) {
+  temp_folder root;
+  const std::string quarry_a = "Narrow Gauge Quarry Locomotive";   // 30 characters
+  const std::string quarry_b = "Narrow Gauge Quarry Locomotives";  // the same first 28
+  root.put("Pictures/" + quarry_a + "/Engine.rsc", store_bytes("Engine", pattern(50)));
+  root.put("Pictures/" + quarry_b + "/Wagon.rsc", store_bytes("Wagon", pattern(50)));
+  root.put("Pictures/Sounds Categories List/Decoy.rsc", store_bytes("Decoy", pattern(50)));
+  root.put("Sounds/Light Effects List/Fake.rsc", store_bytes("Fake", pattern(50)));
+  root.put("Sounds/Whistles/Toot.rsc", store_bytes("Toot", pattern(50)));
+  root.put("Light Effects/Beacon.rsc", store_bytes("Beacon", pattern(50)));
+  root.put("Pictures/Projects List/Plan.rsc", store_bytes("Plan", pattern(50)));
+  root.put("Projects/Crossing.rsc", store_bytes("Crossing", pattern(50)));
+  root.put("Sounds/Bridges/Rumble.rsc", store_bytes("Rumble", pattern(50)));
+  root.put("Pictures/Bridges/Girder.rsc", store_bytes("Girder", pattern(50)));
+  start({"--root", root.path().string()});
+  struct row {
+    std::string list;
+    std::vector<std::string> names;
+  } rows[] = {
+      {"TW Sounds Categories List", {"Whistles"}},
+      {"TW Light Effects List", {"Beacon"}},
+      {"TW Projects List", {"Crossing"}},
+      {"TW Pictures Categories List", {"Bridges", quarry_a}},
+      {("TW " + quarry_a).substr(0, 31), {"Engine"}},
+      // A picture and a sound category of one name would share a list.
+      {"TW Bridges", {"Girder"}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.list);
+    download(r.list);
+    EXPECT_EQ(stored_texts(r.list), r.names);
+  }
+  const std::string log = server.log();
+  for (const std::string& refused : {"Pictures/" + quarry_b, std::string("Pictures/Sounds Categories List"),
+                                     std::string("Sounds/Light Effects List"), std::string("Pictures/Projects List"),
+                                     std::string("Sounds/Bridges")})
+    EXPECT_NE(log.find("warning: " + refused + ": "), std::string::npos) << refused << "\n" << log;
+  // What it would have collided with is named too.
+  EXPECT_NE(log.find("Pictures/" + quarry_a), std::string::npos) << log;
+}
+
 // The server's side of the protocol, spoken directly: it answers only
 // requests with the right tag and sum, to the port they came from, with the
 // status that fits.
@@ -317,6 +363,32 @@ TEST_F(content_server_test, TheServerAnswersOnlyGoodRequestsAndSaysWhy) {
   }
   plat_udp_close(socket);
 }
+
+// A port another program holds: the server says which and why, and ends
+// with 1. (The system's words are those of Linux here: the suite's program
+// tests run there only.)
+#ifndef _WIN32
+TEST(content_server_program, ABusyPortIsNamedWithTheSystemsReason) {
+  content_server_process first;
+  ASSERT_TRUE(first.start({"--root", demo_catalogue_path()})) << first.log();
+  const std::string out = (fs::temp_directory_path() / ("quorvan-cs-busy-" + std::to_string(std::random_device{}()))).string();
+  const std::string listen = "127.0.0.1:" + std::to_string(first.port());
+  const std::string bin = content_server_path();
+  const char* argv[] = {bin.c_str(), "--root", demo_catalogue_path(), "--listen", listen.c_str(), nullptr};
+  const int32_t id = plat_process_start(argv, out.c_str());
+  ASSERT_NE(id, 0);
+  int code = -1;
+  bool done = false;
+  for (int i = 0; i < 2000 && !(done = plat_process_done(id, code)); ++i) plat_sleep_ms(5);
+  if (!done) plat_process_kill(id);
+  std::ifstream in(out);
+  const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  fs::remove(out);
+  ASSERT_TRUE(done) << "it listens on a port another program holds";
+  EXPECT_EQ(code, 1) << said;
+  EXPECT_NE(said.find("cannot listen on " + listen + ": " + std::strerror(EADDRINUSE)), std::string::npos) << said;
+}
+#endif
 
 TEST(content_server_program, HelpAndACleanEndOnSigintAndSigterm) {
   const std::string bin = content_server_path();

@@ -162,9 +162,11 @@ TEST_F(server_link_test, AFileTheStoreHasNoRoomForFailsAndKeepsTheOlderCopy) {
   fs_header.free_blocks = 2;
   const op_run run = run_operation(h, server_download, "Horn", 20000);
   EXPECT_EQ(run.result, server_step_failed);
-  ASSERT_EQ(h.messages().size(), 1u);
-  EXPECT_EQ(h.messages()[0].caption, "Message");
-  EXPECT_EQ(h.messages()[0].text, std::string(server_no_room_text) + "Horn");
+  // Told as the store's lack of room, once, by the page that asked (not in
+  // a box of the link's own on top of it); the bytes came whole.
+  EXPECT_TRUE(server_download_no_room());
+  EXPECT_TRUE(h.messages().empty());
+  EXPECT_EQ(download_fill, store_bytes("Horn", pattern(9000, 8), "Sound").size());
   EXPECT_EQ(fs_header.file_count, files);
   EXPECT_EQ(stored("Horn"), old_horn);
   // The failure stays the answer until the next start.

@@ -164,6 +164,17 @@ bool catalogue::scan() {
     std::sort(names.begin(), names.end());
     return names;
   };
+  // The names of the lists the server builds itself: no category's list
+  // may take one of them.
+  std::map<std::string, std::string> list_owner;  // list name -> what it lists
+  for (const char* list : {"TW Pictures Categories List", "TW Sounds Categories List", "TW Light Effects List",
+                           "TW Projects List", "TW Product Programs List"})
+    list_owner[list] = "the server's own list";
+  for (const fs::path& p : entries(root_ / products_folder, true)) {
+    const std::string list = update_list_name(p.filename().string());
+    if (!list.empty() && p.filename().string().size() <= size_t(catalogue_name_max))
+      list_owner.emplace(list, "the update list of " + relative_name(p, root_));
+  }
   // A folder per category: its list, and the list of the categories.
   auto categories = [&](const char* folder, const char* list_name) {
     std::vector<std::string> names;
@@ -177,6 +188,15 @@ bool catalogue::scan() {
         continue;
       }
       if (list.size() > size_t(catalogue_name_max)) list.resize(catalogue_name_max);
+      // A list of that name already stands for something else: serving
+      // this folder's under it would replace that list or mix the two.
+      const auto taken = list_owner.find(list);
+      if (taken != list_owner.end()) {
+        warnings_.push_back(std::string(folder) + "/" + category + ": its list would be \"" + list +
+                            "\", which is already " + taken->second + "; the folder is left out");
+        continue;
+      }
+      list_owner[list] = "the list of " + std::string(folder) + "/" + category;
       names.push_back(category);
       add_built(list, "List", names_in(c));
     }
@@ -235,6 +255,7 @@ bool catalogue::scan() {
 
   std::string signature;
   for (const auto& [name, f] : files_) signature += name + '\n' + f.stamp + '\n' + f.origin + '\n';
+  for (const std::string& w : warnings_) signature += w + '\n';
   const bool changed = signature != signature_;
   signature_ = signature;
   return changed;

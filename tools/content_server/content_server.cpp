@@ -129,12 +129,15 @@ class server {
  public:
   explicit server(const options& o) : opt_(o), files_(o.root), random_(o.seed) {}
 
+  // The catalogue with --verbose; what is wrong with the folder (files and
+  // folders left out, and why) always.
   void list_catalogue() {
-    if (!opt_.verbose) return;
-    std::fprintf(stderr, "catalogue of %s: %zu files\n", opt_.root.string().c_str(), files_.files().size());
-    for (const auto& [name, f] : files_.files())
-      std::fprintf(stderr, "  %-31s %8zu  %s  %s\n", printable(name).c_str(), f.bytes.size(), f.stamp.c_str(),
-                   f.origin.c_str());
+    if (opt_.verbose) {
+      std::fprintf(stderr, "catalogue of %s: %zu files\n", opt_.root.string().c_str(), files_.files().size());
+      for (const auto& [name, f] : files_.files())
+        std::fprintf(stderr, "  %-31s %8zu  %s  %s\n", printable(name).c_str(), f.bytes.size(), f.stamp.c_str(),
+                     f.origin.c_str());
+    }
     for (const std::string& w : files_.warnings()) std::fprintf(stderr, "  warning: %s\n", w.c_str());
     std::fflush(stderr);
   }
@@ -364,7 +367,12 @@ int main(int argc, char** argv) {
 
   plat_udp* socket = plat_udp_create();
   if (!socket || !plat_udp_bind(socket, o.address.c_str(), o.port)) {
-    std::fprintf(stderr, "content_server: cannot listen on %s:%u\n", o.address.c_str(), unsigned(o.port));
+    // Why, in the system's words: most often another program (an assistant
+    // on its default port, another server) holds the port.
+    char reason[200] = {};
+    if (socket) plat_udp_bind_error(socket, reason, sizeof reason);
+    std::fprintf(stderr, "content_server: cannot listen on %s:%u: %s\n", o.address.c_str(), unsigned(o.port),
+                 reason[0] ? reason : socket ? "the address cannot be used" : "no socket could be made");
     plat_udp_close(socket);
     return 1;
   }

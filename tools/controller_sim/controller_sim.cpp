@@ -64,7 +64,9 @@ void usage(std::FILE* out) {
                "  --stay SECONDS       stay running, idle, this long after the command\n"
                "  --help               show this help\n"
                "\n"
-               "Exit status: 0 success, 1 a failed exchange, 2 wrong usage.\n");
+               "Exit status: 0 success (fetch: every file offered was delivered, and there was\n"
+               "at least one), 1 a failed exchange or a transfer that delivered nothing or that\n"
+               "the assistant gave up, 2 wrong usage.\n");
 }
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
@@ -219,7 +221,11 @@ bool fits_status(const std::vector<uint8_t>&, const std::vector<uint8_t>& r) { r
 bool fits_summary(const std::vector<uint8_t>&, const std::vector<uint8_t>& r) {
   return (r.size() == 1 && r[0] == 0) || (r.size() == 8 && r[0] == 1 && r[1] == 2);
 }
-bool fits_ready(const std::vector<uint8_t>&, const std::vector<uint8_t>& r) { return r.size() == 3 && r[0] == 1; }
+// [0x00]: the assistant has given the transfer up (it could not get or
+// store a file), so nothing more will become ready.
+bool fits_ready(const std::vector<uint8_t>&, const std::vector<uint8_t>& r) {
+  return (r.size() == 1 && r[0] == 0) || (r.size() == 3 && r[0] == 1);
+}
 bool fits_length(const std::vector<uint8_t>&, const std::vector<uint8_t>& r) {
   return (r.size() == 1 && r[0] == 0) || (r.size() == 5 && r[0] == 1);
 }
@@ -321,6 +327,11 @@ int fetch(controller& c, const std::string& out_dir, const std::string& ident, c
         std::fprintf(stderr, "controller_sim: no count of ready files from the assistant\n");
         return exit_failed;
       }
+      if (reply[0] != 1) {
+        std::printf("fetched %u of %u file%s: the assistant gave the transfer up (see its Information page)\n",
+                    unsigned(i) - unsigned(failures), count, count == 1 ? "" : "s");
+        return exit_failed;
+      }
       const uint16_t ready = le16(reply.data() + 1);
       if (ready > i) break;
       if (ready != last_ready) waiting = std::chrono::steady_clock::now();
@@ -391,16 +402,37 @@ int fetch(controller& c, const std::string& out_dir, const std::string& ident, c
   const double t = seconds_since(start);
   std::printf("fetched %d of %u file%s, %llu bytes in %.2f s (%.1f KB/s)\n", int(count) - failures, count,
               count == 1 ? "" : "s", static_cast<unsigned long long>(bytes), t, t > 0 ? double(bytes) / 1000.0 / t : 0.0);
+  if (count == 0) {
+    std::fprintf(stderr, "controller_sim: the assistant offered no files (none selected on its Main page, "
+                         "or none for this controller)\n");
+    return exit_failed;
+  }
   return failures ? exit_failed : exit_ok;
 }
 
 int put(controller& c, const std::string& file_path) {
+  // Only a regular file is read: a folder cannot be, and a FIFO or a device
+  // could keep the program waiting with nothing sent.
+  std::error_code ec;
+  if (!fs::is_regular_file(file_path, ec)) {
+    if (fs::exists(file_path, ec))
+      std::fprintf(stderr, "controller_sim: %s is not a file\n", file_path.c_str());
+    else
+      std::fprintf(stderr, "controller_sim: cannot read %s\n", file_path.c_str());
+    return exit_usage;
+  }
   std::ifstream in(file_path, std::ios::binary);
   if (!in) {
     std::fprintf(stderr, "controller_sim: cannot read %s\n", file_path.c_str());
     return exit_usage;
   }
-  std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> file;
+  char piece[4096];
+  while (in.read(piece, sizeof piece) || in.gcount() > 0) file.insert(file.end(), piece, piece + in.gcount());
+  if (in.bad()) {
+    std::fprintf(stderr, "controller_sim: cannot read %s\n", file_path.c_str());
+    return exit_usage;
+  }
   // A store file begins with its header: 0x02, four texts and a spare one,
   // 0x03. Anything else would land in the store as a damaged file.
   if (!store_header(file)) {
@@ -449,7 +481,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "controller_sim: QUORVAN_SIM_PORTS has a value that cannot be used\n");
     return exit_usage;
   }
-  if (const char* v = std::getenv("QUORVAN_SIM_HOST"); v && *v && !settings_set_sim_host(v)) {
+  plat_ipv4 host_address = 0;
+  if (const char* v = std::getenv("QUORVAN_SIM_HOST");
+      v && *v && (!plat_ipv4_parse(v, host_address) || !settings_set_sim_host(v))) {
     std::fprintf(stderr, "controller_sim: QUORVAN_SIM_HOST has a value that cannot be used\n");
     return exit_usage;
   }
@@ -471,7 +505,9 @@ int main(int argc, char** argv) {
       if (!has_value) return wrong(a.c_str(), "needs a value");
       const char* v = argv[++i];
       if (a == "--sim-ports" && !settings_set_sim_ports(v)) return wrong(a.c_str(), "needs IN:OUT");
-      if (a == "--sim-host" && !settings_set_sim_host(v)) return wrong(a.c_str(), "needs an address");
+      // The datagrams go to an address, never to a name to be looked up.
+      if (a == "--sim-host" && (!plat_ipv4_parse(v, host_address) || !settings_set_sim_host(v)))
+        return wrong(a.c_str(), "needs an IPv4 address (a.b.c.d)");
       if (a == "--ident") ident = v;
       if (a == "--revision") revision = v;
       if (a == "--piece" && !parse_number(v, 1, max_read_piece, piece)) return wrong(a.c_str(), "needs 1 to 250");

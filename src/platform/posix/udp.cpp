@@ -17,6 +17,7 @@
 
 struct plat_udp {
   int fd = -1;
+  int bind_errno = 0;  // errno of the last bind that failed, 0 when it did not
   std::thread thread;
   std::atomic<bool> closing{false};
 };
@@ -66,7 +67,16 @@ bool plat_udp_bind(plat_udp* s, const char* address, uint16_t port) {
   plat_ipv4 a = 0;  // INADDR_ANY
   if (address && *address && !plat_ipv4_parse(address, a)) return false;
   const sockaddr_in sa = make_address(a, port);
-  return ::bind(s->fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) == 0;
+  const bool bound = ::bind(s->fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) == 0;
+  s->bind_errno = bound ? 0 : errno;
+  return bound;
+}
+
+int plat_udp_bind_error(const plat_udp* s, char* reason, size_t size) {
+  if (reason && size > 0) reason[0] = 0;
+  if (!s || s->bind_errno == 0) return plat_udp_bind_ok;
+  if (reason && size > 0) std::snprintf(reason, size, "%s", std::strerror(s->bind_errno));
+  return s->bind_errno == EADDRINUSE ? plat_udp_bind_in_use : plat_udp_bind_other;
 }
 
 uint16_t plat_udp_local_port(const plat_udp* s) {

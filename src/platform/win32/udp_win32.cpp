@@ -14,6 +14,7 @@
 
 struct plat_udp {
   SOCKET fd = INVALID_SOCKET;
+  int bind_error = 0;  // WSAGetLastError of the last bind that failed, 0 when it did not
   std::thread thread;
   std::atomic<bool> closing{false};
 };
@@ -80,7 +81,34 @@ bool plat_udp_bind(plat_udp* s, const char* address, uint16_t port) {
   plat_ipv4 a = 0;
   if (address && *address && !plat_ipv4_parse(address, a)) return false;
   const sockaddr_in sa = make_address(a, port);
-  return ::bind(s->fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) == 0;
+  const bool bound = ::bind(s->fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) == 0;
+  s->bind_error = bound ? 0 : ::WSAGetLastError();
+  return bound;
+}
+
+int plat_udp_bind_error(const plat_udp* s, char* reason, size_t size) {
+  if (reason && size > 0) reason[0] = 0;
+  if (!s || s->bind_error == 0) return plat_udp_bind_ok;
+  if (reason && size > 0) {
+    char text[256] = {};
+    const DWORD n = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                     DWORD(s->bind_error), 0, text, sizeof text, nullptr);
+    // The system's text ends with a line break; a code it has no text for
+    // is given as its number.
+    size_t length = n;
+    while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r' || text[length - 1] == ' ' ||
+                          text[length - 1] == '.'))
+      --length;
+    text[length] = 0;
+    if (length > 0)
+      std::snprintf(reason, size, "%s (error %d)", text, s->bind_error);
+    else
+      std::snprintf(reason, size, "Winsock error %d", s->bind_error);
+  }
+  // A port held by another program: WSAEADDRINUSE, or WSAEACCES where
+  // that program holds it for its exclusive use.
+  return s->bind_error == WSAEADDRINUSE || s->bind_error == WSAEACCES ? plat_udp_bind_in_use
+                                                                       : plat_udp_bind_other;
 }
 
 uint16_t plat_udp_local_port(const plat_udp* s) {
