@@ -79,6 +79,10 @@ for s in "${suites[@]}"; do
 done
 echo "-- suites: $total_passed tests passed, $total_failed failed"
 
+echo "== the programs' subsystems (window or console)"
+bash tests/windows/subsystem_test.sh "$out" >"$logs/subsystem.log" 2>&1 || status=1
+sed 's/^/   /' "$logs/subsystem.log"
+
 echo "== the window under Wine on a virtual display"
 mkdir -p "$out/screenshots"
 # Wine's desktop takes its display from the process that starts it. The
