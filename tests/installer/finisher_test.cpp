@@ -33,19 +33,43 @@ TEST_F(install_fixture, InstallsEveryFileButItselfAndMovesTheResourceFiles) {
   EXPECT_EQ(uninstall_lines(), expected_uninstall_lines());
   plat_reg_key key;
   ASSERT_EQ(plat_reg_open_key(plat_hkey_local_machine, finish_uninstall_key, key), plat_reg_ok);
+  // Every text with its terminating NUL: readers of the entry take a text's
+  // end from it ("DisplayName" is 17 characters, 36 bytes).
+  const std::string program_folder = std::string(finish_program_folder);
   struct row {
     const char* name;
     uint32_t type;
+    std::string text;  // the text value; "" for a number
     uint32_t size;
   } rows[] = {
-      {"DisplayName", plat_reg_sz, 34},      {"DisplayVersion", plat_reg_sz, 8}, {"Publisher", plat_reg_sz, 42},
-      {"InstallLocation", plat_reg_sz, 102}, {"NoModify", plat_reg_dword, 4},   {"MinorVersion", plat_reg_dword, 4},
+      {"DisplayName", plat_reg_sz, "Quorvan Assistant", 36},
+      {"DisplayIcon", plat_reg_sz, program_folder + plat_name_icon, 0},
+      {"DisplayVersion", plat_reg_sz, "3.21", 10},
+      {"InstallLocation", plat_reg_sz, finish_install_location, 104},
+      {"Publisher", plat_reg_sz, "Tessaly Workshop Inc.", 44},
+      {"UninstallString", plat_reg_sz, program_folder + plat_name_uninstaller, 0},
+      {"URLInfoAbout", plat_reg_sz, finish_url_info, 0},
+      {"NoModify", plat_reg_dword, "", 4},
+      {"MinorVersion", plat_reg_dword, "", 4},
   };
   for (const row& r : rows) {
     uint32_t type = 0, size = 0;
     EXPECT_EQ(plat_reg_query_value(key, r.name, &type, nullptr, &size), plat_reg_ok) << r.name;
     EXPECT_EQ(type, r.type) << r.name;
-    EXPECT_EQ(size, r.size) << r.name;
+    if (r.type != plat_reg_sz) {
+      EXPECT_EQ(size, r.size) << r.name;
+      continue;
+    }
+    EXPECT_EQ(size, 2 * (r.text.size() + 1)) << r.name;
+    if (r.size) {
+      EXPECT_EQ(size, r.size) << r.name;
+    }
+    std::vector<uint8_t> bytes(size);
+    ASSERT_EQ(plat_reg_query_value(key, r.name, nullptr, bytes.data(), &size), plat_reg_ok) << r.name;
+    std::vector<uint8_t> expected;
+    for (char c : r.text) expected.insert(expected.end(), {uint8_t(c), 0});
+    expected.insert(expected.end(), {0, 0});
+    EXPECT_EQ(bytes, expected) << r.name;
   }
   uint32_t minor = 0, size = 4;
   EXPECT_EQ(plat_reg_query_value(key, "MinorVersion", nullptr, &minor, &size), plat_reg_ok);

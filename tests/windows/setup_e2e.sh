@@ -89,6 +89,21 @@ check "DisplayIcon" test "$(reg_value DisplayIcon)" = "c:\\Program Files\\Tessal
 check "NoModify, NoRepair" test "$(reg_value NoModify) $(reg_value NoRepair)" = "0x1 0x1"
 check "MajorVersion, MinorVersion" test "$(reg_value MajorVersion) $(reg_value MinorVersion)" = "0x3 0x15"
 
+echo "== the uninstall entry as the system's own readers see it"
+# A text value ends at its NUL: the Registry Editor's export of a text
+# without one loses its last character, and Add/Remove Programs shows what
+# follows it in memory ("3.21" and then garbage).
+wine reg export "$key" "$work/entry.reg" /y >/dev/null 2>&1 || true
+exported() { iconv -f UTF-16 -t UTF-8 "$work/entry.reg" 2>/dev/null | tr -d '\r' | grep "^\"$1\"=" || true; }
+for name in DisplayName DisplayVersion Publisher InstallLocation UninstallString DisplayIcon URLInfoAbout; do
+  want=$(reg_value "$name" | sed 's/\\/\\\\/g')
+  check "exported $name: $(exported "$name")" test "$(exported "$name")" = "\"$name\"=\"$want\""
+done
+wine uninstaller --list >"$work/programs.txt" 2>/dev/null || true
+echo "   Add/Remove Programs lists: $(tr -d '\r' <"$work/programs.txt" | grep -a QuorvanAssistant | cat -v)"
+check "Add/Remove Programs lists \"Quorvan Assistant\"" grep -qx 'QuorvanAssistant|||Quorvan Assistant' \
+  <(tr -d '\r' <"$work/programs.txt")
+
 echo "== the installed files"
 ls -l "$program" | sed 1d | sed 's/^/   /'
 names() { (cd "$1" 2>/dev/null && ls -1 | LC_ALL=C sort | tr '\n' '|'); }
