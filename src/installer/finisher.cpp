@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
+#include "platform/system.h"
 
 finish_state finish;
 
@@ -74,7 +75,7 @@ void copy_installation_files() {
     char from[path_size], to[path_size];
     join(from, current, "\\", name);
     join(to, finish_program_folder, "\\", name);
-    plat_copy_file(from, to);  // a file that cannot be copied is skipped
+    finish_copy(from, to);  // a file that cannot be copied is skipped
   }
 }
 
@@ -91,7 +92,7 @@ void move_resource_files() {
     join(to, finish_data_folder, name);
     // The source goes only once its copy is in place: a file that cannot
     // be copied stays where it was rather than being lost.
-    if (plat_copy_file(from, to)) plat_delete_file(from);
+    if (finish_copy(from, to)) plat_delete_file(from);
   }
 }
 
@@ -152,7 +153,7 @@ void install() {
   plat_create_folder(finish_desktop_folder);
   char shortcut[path_size];
   join(shortcut, finish_program_folder, plat_name_shortcut);
-  if (!plat_copy_file(shortcut, finish_desktop_shortcut)) {
+  if (!finish_copy(shortcut, finish_desktop_shortcut)) {
     char text[128];
     std::snprintf(text, sizeof text, finish_text_no_shortcut, plat_last_error());
     end_with(text, true);
@@ -162,7 +163,7 @@ void install() {
   if (*plat_folder_menu) {
     char menu_entry[path_size];
     join(menu_entry, plat_folder_menu, plat_name_shortcut);
-    if (plat_create_folder(plat_folder_menu)) plat_copy_file(shortcut, menu_entry);
+    if (plat_create_folder(plat_folder_menu)) finish_copy(shortcut, menu_entry);
   }
   plat_shell_associations_changed();
 
@@ -193,6 +194,16 @@ int finish_make_folders(const char* path) {
     if (!plat_create_folder(folder)) return 0;
   }
   return 1;
+}
+
+bool finish_copy(const char* from, const char* to) {
+  uint32_t pause = finish_retry_pause_ms;
+  for (int attempt = 1;; ++attempt) {
+    if (plat_copy_file(from, to)) return true;
+    if (attempt >= finish_copy_attempts || !plat_error_transient(plat_last_error())) return false;
+    plat_sleep_ms(pause);
+    pause *= 2;
+  }
 }
 
 int finish_list_files(const char* pattern, char (*names)[finish_name_size]) {

@@ -25,6 +25,12 @@ constexpr const char* finish_text_no_target = "Create Target Directory Failed";
 constexpr const char* finish_text_path_long = "ERROR - Current Path Too Long!";
 constexpr const char* finish_text_no_shortcut = "Error - Could not create shortcut! Code:%d";
 
+// A copy that fails because another program holds the file for a moment
+// (a virus scanner, the desktop looking at a new shortcut) is tried again
+// after a pause, doubled each time: at most this many attempts in all.
+constexpr int finish_copy_attempts = 5;
+constexpr uint32_t finish_retry_pause_ms = 100;
+
 constexpr int finish_list_max = 100;
 constexpr int finish_name_size = 256;
 constexpr uint32_t finish_timer_ms = 100;
@@ -51,6 +57,11 @@ int finish_run(const uint8_t* icon_png, size_t icon_size);
 // folder below the drive's root; 1 when they all exist, 0 when one cannot
 // be made.
 int finish_make_folders(const char* path);
+// Copies a file, replacing the target, as plat_copy_file does; a failure
+// that passes by itself (plat_error_transient) is tried again after a
+// pause, up to finish_copy_attempts attempts. On failure plat_last_error
+// holds the last attempt's error.
+bool finish_copy(const char* from, const char* to);
 // The names matching `pattern`, at most finish_list_max, each cut to 255
 // characters; returns their number.
 int finish_list_files(const char* pattern, char (*names)[finish_name_size]);
