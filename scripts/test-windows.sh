@@ -101,7 +101,7 @@ fi
 
 if [ -f tests/windows/setup_e2e.sh ]; then
   echo "== the setup program, installed and uninstalled under Wine"
-  bash tests/windows/setup_e2e.sh "$out" "$host" || status=1
+  bash tests/windows/setup_e2e.sh "$out" "$host" "$out/screenshots" || status=1
 fi
 
 echo "== Windows tests $([ $status -eq 0 ] && echo passed || echo FAILED) in $(( $(date +%s) - start )) s"

@@ -41,6 +41,13 @@ plat_dialog_template wait_dialog() {
   return t;
 }
 
+// Announces part `n` (1 ..) of the work when asked to.
+void report_step(int n) {
+  if (!finish.report_steps || n < 1 || n > finish_step_count) return;
+  std::fprintf(stderr, "[progress] %d/%d %s\n", n, finish_step_count, finish_step_texts[n - 1]);
+  std::fflush(stderr);
+}
+
 // Closes the window and tells the user; the program ends after the message.
 void end_with(const char* message, bool failure) {
   plat_dialog_wait_cursor(false);
@@ -133,6 +140,7 @@ void make_missing_shortcut() {
 void install() {
   plat_dialog_wait_cursor(true);
   char path[path_size];
+  report_step(1);
   join(path, finish_program_folder, "dummy.txt");
   if (!finish_make_folders(path)) {
     end_with(finish_text_no_folders, true);
@@ -143,7 +151,9 @@ void install() {
   join(path, finish_program_folder, plat_name_assistant);
   plat_delete_file(path);
 
+  report_step(2);
   copy_installation_files();
+  report_step(3);
   make_missing_shortcut();
 
   // A Windows PC always has its public desktop; a Linux account may have
@@ -167,19 +177,27 @@ void install() {
   }
   plat_shell_associations_changed();
 
+  report_step(4);
   join(path, finish_data_folder, "dummy.txt");
   if (!finish_make_folders(path)) {
     end_with(finish_text_no_folders, true);
     return;
   }
+  report_step(5);
   move_resource_files();
+  report_step(6);
   write_uninstall_entry();
+  report_step(7);
   finish.step = 1;  // the wait cursor stays until the window closes
 }
 
 }  // namespace
 
-void finish_reset() { finish = finish_state{}; }
+void finish_reset() {
+  const bool report_steps = finish.report_steps;
+  finish = finish_state{};
+  finish.report_steps = report_steps;
+}
 
 int finish_make_folders(const char* path) {
   if (!path) return 0;

@@ -35,14 +35,27 @@ constexpr int finish_list_max = 100;
 constexpr int finish_name_size = 256;
 constexpr uint32_t finish_timer_ms = 100;
 
+// The parts of the work, in their order, as an installation package that
+// follows the finisher shows them (finish_state::report_steps).
+constexpr const char* finish_step_texts[] = {
+    "Creating the program folder",    "Copying the program files",     "Placing the desktop shortcut",
+    "Creating the data folder",       "Moving the resource files",     "Writing the uninstall entry",
+    "Finishing the installation",
+};
+constexpr int finish_step_count = int(sizeof finish_step_texts / sizeof finish_step_texts[0]);
+
 struct finish_state {
   int step = 0;            // 0 until the files are in place, then 1
   uint32_t delay = 0;      // counts the ticks of step 1
   bool ended = false;      // the window is closed: the program ends
   bool failed = false;     // an error message was shown
+  // Each part of the work is announced on standard error as it starts,
+  // "[progress] N/M text", for a package that follows the work.
+  bool report_steps = false;
 };
 extern finish_state finish;
 
+// Resets the state; report_steps stays as it was set.
 void finish_reset();
 // Shows the wait window with the program's icon and starts the 100 ms timer.
 void finish_init(const uint8_t* icon_png, size_t icon_size);

@@ -8,7 +8,8 @@
 
 // Keeps the streams the parent handed over as they are; without them, and
 // when the parent has a console, standard output and error go to that
-// console. Call it first thing in the program's entry.
+// console. Call it first thing in the program's entry; later calls change
+// nothing.
 void plat_console_attach();
 
 // Lets go of a console taken by plat_console_attach: while a program is

@@ -6,13 +6,17 @@
 #include "platform/console.h"
 
 namespace {
+bool tried = false;
 bool attached = false;
 
 bool valid_handle(HANDLE h) { return h && h != INVALID_HANDLE_VALUE; }
 }  // namespace
 
 void plat_console_attach() {
-  if (attached) return;
+  // The first call decides: a stream the program has pointed elsewhere
+  // since (a log file) stays where it is.
+  if (tried) return;
+  tried = true;
   // Handles from the parent (a pipe, a file, the console of a console
   // program that passed its own) are what the C library already uses.
   if (valid_handle(::GetStdHandle(STD_ERROR_HANDLE))) return;
