@@ -19,5 +19,15 @@ if ! command -v makensis >/dev/null 2>&1; then
   exit 1
 fi
 setup="$(realpath "$out")/Quorvan Assistant Setup.exe"
-makensis -V2 -INPUTCHARSET UTF8 -DFILES="$(realpath "$files")" -DOUTFILE="$setup" packaging/windows/setup.nsi
+# The picture at the side of the welcome and finish pages: the program's
+# icon on a light panel (NSIS's own picture where ImageMagick is missing).
+wizard=()
+if command -v convert >/dev/null 2>&1; then
+  bitmap="$(realpath "$out")/setup-wizard.bmp"
+  convert -size 164x314 gradient:'#ffffff-#c8dcc8' \( resources/QvIcon.png -filter point -resize 96x96 \) \
+    -gravity north -geometry +0+48 -composite -type TrueColor BMP3:"$bitmap"
+  wizard=(-DWIZARD="$bitmap")
+fi
+makensis -V2 -INPUTCHARSET UTF8 -DFILES="$(realpath "$files")" -DOUTFILE="$setup" "${wizard[@]}" \
+  packaging/windows/setup.nsi
 echo "Setup program: $setup ($(stat -c %s "$setup") bytes)"

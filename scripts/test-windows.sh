@@ -79,6 +79,10 @@ for s in "${suites[@]}"; do
 done
 echo "-- suites: $total_passed tests passed, $total_failed failed"
 
+echo "== the programs' subsystems (window or console)"
+bash tests/windows/subsystem_test.sh "$out" >"$logs/subsystem.log" 2>&1 || status=1
+sed 's/^/   /' "$logs/subsystem.log"
+
 echo "== the window under Wine on a virtual display"
 mkdir -p "$out/screenshots"
 # Wine's desktop takes its display from the process that starts it. The
@@ -97,7 +101,7 @@ fi
 
 if [ -f tests/windows/setup_e2e.sh ]; then
   echo "== the setup program, installed and uninstalled under Wine"
-  bash tests/windows/setup_e2e.sh "$out" "$host" || status=1
+  bash tests/windows/setup_e2e.sh "$out" "$host" "$out/screenshots" || status=1
 fi
 
 echo "== Windows tests $([ $status -eq 0 ] && echo passed || echo FAILED) in $(( $(date +%s) - start )) s"

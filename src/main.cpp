@@ -10,6 +10,7 @@
 #include "base/settings.h"
 #include "display/gfx.h"
 #include "pages/page_list.h"
+#include "platform/console.h"
 #include "platform/headless.h"
 #include "platform/names.h"
 #include "platform/system.h"
@@ -52,6 +53,9 @@ bool parse_count(const char* text, long& value) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A window program on Windows: its texts reach a parent that asked for
+  // them (a pipe, a file) or the console it was started from.
+  plat_console_attach();
   bool headless = false;
   long ticks = -1;
   char env_error[64] = {};
@@ -122,6 +126,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "(no display? run with --headless, or under a virtual display such as xvfb-run)\n");
     return 1;
   }
+  // With the window open, closing the console it was started from must not
+  // end the program unsaved: a console taken above is let go.
+  if (!headless) plat_console_release();
   headless_set_real_time(true);
   if (ticks >= 0) plat_message_box_auto(true);
 

@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
+#include "platform/system.h"
 
 finish_state finish;
 
@@ -38,6 +39,13 @@ plat_dialog_template wait_dialog() {
   t.keys = false;
   t.font = "MS Shell Dlg";
   return t;
+}
+
+// Announces part `n` (1 ..) of the work when asked to.
+void report_step(int n) {
+  if (!finish.report_steps || n < 1 || n > finish_step_count) return;
+  std::fprintf(stderr, "[progress] %d/%d %s\n", n, finish_step_count, finish_step_texts[n - 1]);
+  std::fflush(stderr);
 }
 
 // Closes the window and tells the user; the program ends after the message.
@@ -74,7 +82,7 @@ void copy_installation_files() {
     char from[path_size], to[path_size];
     join(from, current, "\\", name);
     join(to, finish_program_folder, "\\", name);
-    plat_copy_file(from, to);  // a file that cannot be copied is skipped
+    finish_copy(from, to);  // a file that cannot be copied is skipped
   }
 }
 
@@ -91,7 +99,7 @@ void move_resource_files() {
     join(to, finish_data_folder, name);
     // The source goes only once its copy is in place: a file that cannot
     // be copied stays where it was rather than being lost.
-    if (plat_copy_file(from, to)) plat_delete_file(from);
+    if (finish_copy(from, to)) plat_delete_file(from);
   }
 }
 
@@ -132,6 +140,7 @@ void make_missing_shortcut() {
 void install() {
   plat_dialog_wait_cursor(true);
   char path[path_size];
+  report_step(1);
   join(path, finish_program_folder, "dummy.txt");
   if (!finish_make_folders(path)) {
     end_with(finish_text_no_folders, true);
@@ -142,7 +151,9 @@ void install() {
   join(path, finish_program_folder, plat_name_assistant);
   plat_delete_file(path);
 
+  report_step(2);
   copy_installation_files();
+  report_step(3);
   make_missing_shortcut();
 
   // A Windows PC always has its public desktop; a Linux account may have
@@ -152,7 +163,7 @@ void install() {
   plat_create_folder(finish_desktop_folder);
   char shortcut[path_size];
   join(shortcut, finish_program_folder, plat_name_shortcut);
-  if (!plat_copy_file(shortcut, finish_desktop_shortcut)) {
+  if (!finish_copy(shortcut, finish_desktop_shortcut)) {
     char text[128];
     std::snprintf(text, sizeof text, finish_text_no_shortcut, plat_last_error());
     end_with(text, true);
@@ -162,23 +173,31 @@ void install() {
   if (*plat_folder_menu) {
     char menu_entry[path_size];
     join(menu_entry, plat_folder_menu, plat_name_shortcut);
-    if (plat_create_folder(plat_folder_menu)) plat_copy_file(shortcut, menu_entry);
+    if (plat_create_folder(plat_folder_menu)) finish_copy(shortcut, menu_entry);
   }
   plat_shell_associations_changed();
 
+  report_step(4);
   join(path, finish_data_folder, "dummy.txt");
   if (!finish_make_folders(path)) {
     end_with(finish_text_no_folders, true);
     return;
   }
+  report_step(5);
   move_resource_files();
+  report_step(6);
   write_uninstall_entry();
+  report_step(7);
   finish.step = 1;  // the wait cursor stays until the window closes
 }
 
 }  // namespace
 
-void finish_reset() { finish = finish_state{}; }
+void finish_reset() {
+  const bool report_steps = finish.report_steps;
+  finish = finish_state{};
+  finish.report_steps = report_steps;
+}
 
 int finish_make_folders(const char* path) {
   if (!path) return 0;
@@ -193,6 +212,16 @@ int finish_make_folders(const char* path) {
     if (!plat_create_folder(folder)) return 0;
   }
   return 1;
+}
+
+bool finish_copy(const char* from, const char* to) {
+  uint32_t pause = finish_retry_pause_ms;
+  for (int attempt = 1;; ++attempt) {
+    if (plat_copy_file(from, to)) return true;
+    if (attempt >= finish_copy_attempts || !plat_error_transient(plat_last_error())) return false;
+    plat_sleep_ms(pause);
+    pause *= 2;
+  }
 }
 
 int finish_list_files(const char* pattern, char (*names)[finish_name_size]) {

@@ -25,18 +25,37 @@ constexpr const char* finish_text_no_target = "Create Target Directory Failed";
 constexpr const char* finish_text_path_long = "ERROR - Current Path Too Long!";
 constexpr const char* finish_text_no_shortcut = "Error - Could not create shortcut! Code:%d";
 
+// A copy that fails because another program holds the file for a moment
+// (a virus scanner, the desktop looking at a new shortcut) is tried again
+// after a pause, doubled each time: at most this many attempts in all.
+constexpr int finish_copy_attempts = 5;
+constexpr uint32_t finish_retry_pause_ms = 100;
+
 constexpr int finish_list_max = 100;
 constexpr int finish_name_size = 256;
 constexpr uint32_t finish_timer_ms = 100;
+
+// The parts of the work, in their order, as an installation package that
+// follows the finisher shows them (finish_state::report_steps).
+constexpr const char* finish_step_texts[] = {
+    "Creating the program folder",    "Copying the program files",     "Placing the desktop shortcut",
+    "Creating the data folder",       "Moving the resource files",     "Writing the uninstall entry",
+    "Finishing the installation",
+};
+constexpr int finish_step_count = int(sizeof finish_step_texts / sizeof finish_step_texts[0]);
 
 struct finish_state {
   int step = 0;            // 0 until the files are in place, then 1
   uint32_t delay = 0;      // counts the ticks of step 1
   bool ended = false;      // the window is closed: the program ends
   bool failed = false;     // an error message was shown
+  // Each part of the work is announced on standard error as it starts,
+  // "[progress] N/M text", for a package that follows the work.
+  bool report_steps = false;
 };
 extern finish_state finish;
 
+// Resets the state; report_steps stays as it was set.
 void finish_reset();
 // Shows the wait window with the program's icon and starts the 100 ms timer.
 void finish_init(const uint8_t* icon_png, size_t icon_size);
@@ -51,6 +70,11 @@ int finish_run(const uint8_t* icon_png, size_t icon_size);
 // folder below the drive's root; 1 when they all exist, 0 when one cannot
 // be made.
 int finish_make_folders(const char* path);
+// Copies a file, replacing the target, as plat_copy_file does; a failure
+// that passes by itself (plat_error_transient) is tried again after a
+// pause, up to finish_copy_attempts attempts. On failure plat_last_error
+// holds the last attempt's error.
+bool finish_copy(const char* from, const char* to);
 // The names matching `pattern`, at most finish_list_max, each cut to 255
 // characters; returns their number.
 int finish_list_files(const char* pattern, char (*names)[finish_name_size]);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "installer/finisher.h"
+#include "platform/console.h"
 #include "platform/dialog.h"
 #include "platform/system.h"
 
@@ -21,17 +22,25 @@ void usage(std::FILE* out) {
                "  --headless   no windows: texts and messages go to standard error\n"
                "               (also when there is no display)\n"
                "  --root DIR   keep drive C: below DIR (same as QUORVAN_ROOT=DIR)\n"
+               "  --progress FILE  what goes to standard error is appended to FILE instead,\n"
+               "               with a line \"[progress] N/M text\" as each part of the work\n"
+               "               starts, so that an installation package can follow it\n"
                "Exit code 0 when the installation finished, 1 when an error was reported.\n");
 }
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A window program on Windows: texts go where the caller sends them.
+  plat_console_attach();
   bool headless = false;
+  const char* progress = nullptr;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--headless")) {
       headless = true;
     } else if (!std::strcmp(argv[i], "--root") && i + 1 < argc) {
       plat_set_env("QUORVAN_ROOT", argv[++i]);
+    } else if (!std::strcmp(argv[i], "--progress") && i + 1 < argc) {
+      progress = argv[++i];
     } else if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
       usage(stdout);
       return 0;
@@ -40,6 +49,15 @@ int main(int argc, char** argv) {
       usage(stderr);
       return 2;
     }
+  }
+  if (progress) {
+    // The file is the package's: a path of the system as it stands.
+    if (!std::freopen(progress, "a", stderr)) {
+      std::fprintf(stdout, PLAT_NAME_FINISHER ": cannot write %s\n", progress);
+      return 2;
+    }
+    std::setvbuf(stderr, nullptr, _IONBF, 0);
+    finish.report_steps = true;
   }
   std::string error;
   if (!plat_dialog_start(finish_title, headless, error))

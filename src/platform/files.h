@@ -62,6 +62,20 @@ bool plat_remove_folder(const char* win_path);  // empty folders only
 // copy, folder operation or current-folder query (errno here; the Windows
 // build reports its own numbers).
 int plat_last_error();
+// Whether a failure numbered `error` (plat_last_error) passes by itself:
+// another program holds the file open for a moment, as a virus scanner or
+// the desktop does with a file just made (Windows' sharing and lock
+// violations; EBUSY and ETXTBSY here). Such an operation is worth another
+// try after a short pause.
+bool plat_error_transient(int error);
+
+// Tests make copies fail as the system would: before each plat_copy_file
+// the hook is asked with its two paths and answers the system's error
+// number to fail with, or 0 to copy. nullptr removes it.
+using plat_copy_fault = int (*)(const char* from_win_path, const char* to_win_path);
+void plat_copy_fault_hook(plat_copy_fault hook);
+// For the backends' plat_copy_file: the hook's answer, 0 without a hook.
+int plat_copy_fault_check(const char* from_win_path, const char* to_win_path);
 
 // Free space on the drive of `win_path` in MiB; false when the query fails.
 bool plat_disk_free_mib(const char* win_path, uint64_t& mib);

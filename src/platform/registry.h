@@ -6,10 +6,11 @@
 // and editable by hand; every change rewrites the file atomically.
 //
 // Text values (REG_SZ) hold UTF-16LE code units. Their byte length is kept
-// as written: "Name"="text" in the file stands for exactly the text's code
-// units with no terminator (twice its characters), and any other REG_SZ
-// content (a terminator included, an odd length, control characters) is
-// written as hex(1):.. so its bytes come back unchanged.
+// as written: "Name"="text" in the file stands for the text's code units
+// and its terminating NUL (twice its characters plus two bytes), as the
+// Registry Editor reads and writes it, and any other REG_SZ content (no
+// terminator, an odd length, control characters) is written as hex(1):..
+// so its bytes come back unchanged.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -57,8 +58,9 @@ void plat_reg_close_key(plat_reg_key& key);
 // Sets a value (creating or replacing it) from `size` bytes of `data`.
 int plat_reg_set_value(const plat_reg_key& key, const char* name, uint32_t type, const void* data,
                        uint32_t size);
-// REG_SZ from an 8-bit text (each byte one code unit), no terminator:
-// 2 * strlen(text) bytes.
+// REG_SZ from an 8-bit text (each byte one code unit) with its terminating
+// NUL, 2 * (strlen(text) + 1) bytes: readers of the registry (Add/Remove
+// Programs among them) take a text's end from its NUL, not from its size.
 int plat_reg_set_text(const plat_reg_key& key, const char* name, const char* text);
 int plat_reg_set_dword(const plat_reg_key& key, const char* name, uint32_t value);
 

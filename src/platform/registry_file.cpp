@@ -74,17 +74,19 @@ bool utf8_to_utf16(const std::string& in, std::vector<uint8_t>& out) {
 }
 
 // The REG_SZ bytes as the text of a "..." value, when they are exactly a
-// text's code units: even length, no NUL (so no terminator), no control
-// character, surrogates only in pairs.
+// text's code units and its terminating NUL: even length, the last unit
+// NUL and no other, no control character, surrogates only in pairs.
 bool utf16_as_text(const std::vector<uint8_t>& data, std::string& out) {
-  if (data.size() % 2) return false;
+  if (data.size() < 2 || data.size() % 2) return false;
+  if (data[data.size() - 2] != 0 || data[data.size() - 1] != 0) return false;
+  const size_t end = data.size() - 2;
   out.clear();
-  for (size_t i = 0; i < data.size(); i += 2) {
+  for (size_t i = 0; i < end; i += 2) {
     uint32_t u = uint32_t(data[i]) | (uint32_t(data[i + 1]) << 8);
     if (u < 0x20 || u == 0x7F) return false;
     if (u >= 0xDC00 && u <= 0xDFFF) return false;
     if (u >= 0xD800 && u <= 0xDBFF) {
-      if (i + 3 >= data.size()) return false;
+      if (i + 3 >= end) return false;
       const uint32_t low = uint32_t(data[i + 2]) | (uint32_t(data[i + 3]) << 8);
       if (low < 0xDC00 || low > 0xDFFF) return false;
       u = 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
@@ -257,6 +259,9 @@ bool reg_parse(const char* text, size_t size, reg_tree& tree, std::string& error
         return fail(error, line_no, "a text value that does not end with its quote");
       v.type = 1;
       if (!utf8_to_utf16(s, v.data)) return fail(error, line_no, "a text value that is not UTF-8");
+      // A quoted text holds its terminating NUL, as the Registry Editor has it.
+      v.data.push_back(0);
+      v.data.push_back(0);
       if (v.data.size() > reg_data_max) return fail(error, line_no, "a value that is too long");
     } else if (rest.compare(0, 6, "dword:") == 0) {
       const std::string digits = trim(rest.substr(6));

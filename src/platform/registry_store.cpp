@@ -220,12 +220,10 @@ int reg_file_set_value(const plat_reg_key& key, const char* name, uint32_t type,
 
 int reg_file_set_text(const plat_reg_key& key, const char* name, const char* text) {
   const size_t n = text ? std::strlen(text) : 0;
-  if (n > reg_data_max / 2) return plat_reg_invalid;
-  std::vector<uint8_t> units(n * 2);
-  for (size_t i = 0; i < n; ++i) {
-    units[2 * i] = uint8_t(text[i]);
-    units[2 * i + 1] = 0;
-  }
+  if (n + 1 > reg_data_max / 2) return plat_reg_invalid;
+  // The terminating NUL is part of the value: its two zero bytes stay.
+  std::vector<uint8_t> units((n + 1) * 2, 0);
+  for (size_t i = 0; i < n; ++i) units[2 * i] = uint8_t(text[i]);
   return reg_file_set_value(key, name, plat_reg_sz, units.data(), uint32_t(units.size()));
 }
 

@@ -2,9 +2,38 @@
 // uninstall entry, the closing delay, and every failure of its table.
 #include "install_fixture.h"
 
+#include <cerrno>
+
+#include "platform/files.h"
+
 namespace {
 const std::string wait_line = std::string("[") + finish_title + "] " + finish_text_wait;
 std::string said(const std::string& text) { return std::string("[") + finish_title + "] " + text; }
+
+// The system's numbers for a file in use (a sharing violation), a file
+// locked, and no permission.
+#ifdef _WIN32
+constexpr int error_in_use = 32, error_locked = 33, error_denied = 5;
+#else
+constexpr int error_in_use = EBUSY, error_locked = ETXTBSY, error_denied = EACCES;
+#endif
+
+// Copies to one target fail the way another program holding the file
+// makes them fail, for the first `failures` attempts (-1: every attempt).
+struct copy_fault_plan {
+  std::string target;
+  int error = 0;
+  int failures = 0;
+  std::vector<uint64_t> attempts;  // when each copy to the target was tried
+};
+copy_fault_plan fault_plan;
+
+int planned_copy_fault(const char*, const char* to) {
+  if (fault_plan.target != to) return 0;
+  fault_plan.attempts.push_back(plat_now_ms());
+  if (fault_plan.failures >= 0 && int(fault_plan.attempts.size()) > fault_plan.failures) return 0;
+  return fault_plan.error;
+}
 }  // namespace
 
 TEST_F(install_fixture, InstallsEveryFileButItselfAndMovesTheResourceFiles) {
@@ -33,19 +62,43 @@ TEST_F(install_fixture, InstallsEveryFileButItselfAndMovesTheResourceFiles) {
   EXPECT_EQ(uninstall_lines(), expected_uninstall_lines());
   plat_reg_key key;
   ASSERT_EQ(plat_reg_open_key(plat_hkey_local_machine, finish_uninstall_key, key), plat_reg_ok);
+  // Every text with its terminating NUL: readers of the entry take a text's
+  // end from it ("DisplayName" is 17 characters, 36 bytes).
+  const std::string program_folder = std::string(finish_program_folder);
   struct row {
     const char* name;
     uint32_t type;
+    std::string text;  // the text value; "" for a number
     uint32_t size;
   } rows[] = {
-      {"DisplayName", plat_reg_sz, 34},      {"DisplayVersion", plat_reg_sz, 8}, {"Publisher", plat_reg_sz, 42},
-      {"InstallLocation", plat_reg_sz, 102}, {"NoModify", plat_reg_dword, 4},   {"MinorVersion", plat_reg_dword, 4},
+      {"DisplayName", plat_reg_sz, "Quorvan Assistant", 36},
+      {"DisplayIcon", plat_reg_sz, program_folder + plat_name_icon, 0},
+      {"DisplayVersion", plat_reg_sz, "3.21", 10},
+      {"InstallLocation", plat_reg_sz, finish_install_location, 104},
+      {"Publisher", plat_reg_sz, "Tessaly Workshop Inc.", 44},
+      {"UninstallString", plat_reg_sz, program_folder + plat_name_uninstaller, 0},
+      {"URLInfoAbout", plat_reg_sz, finish_url_info, 0},
+      {"NoModify", plat_reg_dword, "", 4},
+      {"MinorVersion", plat_reg_dword, "", 4},
   };
   for (const row& r : rows) {
     uint32_t type = 0, size = 0;
     EXPECT_EQ(plat_reg_query_value(key, r.name, &type, nullptr, &size), plat_reg_ok) << r.name;
     EXPECT_EQ(type, r.type) << r.name;
-    EXPECT_EQ(size, r.size) << r.name;
+    if (r.type != plat_reg_sz) {
+      EXPECT_EQ(size, r.size) << r.name;
+      continue;
+    }
+    EXPECT_EQ(size, 2 * (r.text.size() + 1)) << r.name;
+    if (r.size) {
+      EXPECT_EQ(size, r.size) << r.name;
+    }
+    std::vector<uint8_t> bytes(size);
+    ASSERT_EQ(plat_reg_query_value(key, r.name, nullptr, bytes.data(), &size), plat_reg_ok) << r.name;
+    std::vector<uint8_t> expected;
+    for (char c : r.text) expected.insert(expected.end(), {uint8_t(c), 0});
+    expected.insert(expected.end(), {0, 0});
+    EXPECT_EQ(bytes, expected) << r.name;
   }
   uint32_t minor = 0, size = 4;
   EXPECT_EQ(plat_reg_query_value(key, "MinorVersion", nullptr, &minor, &size), plat_reg_ok);
@@ -214,5 +267,54 @@ TEST_F(install_fixture, MakeFoldersCreatesEachFolderBeforeTheLastBackslash) {
     if (r.not_made) {
       EXPECT_FALSE(fs::exists(root / "c" / r.not_made)) << r.path;
     }
+  }
+}
+
+TEST_F(install_fixture, CopiesHeldForAMomentAreTriedAgainAfterAPause) {
+  const std::string program_folder = finish_program_folder;
+  const std::string data_folder = finish_data_folder;
+  struct row {
+    const char* what;
+    std::string target;
+    int error;
+    int failures;
+    size_t attempts;
+    std::string message;  // the last thing said
+    bool entry_written;
+  };
+  const row rows[] = {
+      {"the desktop shortcut, in use twice", finish_desktop_shortcut, error_in_use, 2, 3, finish_text_done, true},
+      {"the desktop shortcut, locked throughout", finish_desktop_shortcut, error_locked, -1,
+       size_t(finish_copy_attempts), "Error - Could not create shortcut! Code:" + std::to_string(error_locked), false},
+      // Not a failure that passes: no second attempt.
+      {"the desktop shortcut, no permission", finish_desktop_shortcut, error_denied, -1, 1,
+       "Error - Could not create shortcut! Code:" + std::to_string(error_denied), false},
+      {"the assistant's copy, in use once", program_folder + "\\" + plat_name_assistant, error_in_use, 1, 2,
+       finish_text_done, true},
+      {"a resource file's move, in use once", data_folder + rsc_name(0), error_in_use, 1, 2, finish_text_done, true},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    TearDown();
+    SetUp();
+    make_setup(2);
+    fault_plan = copy_fault_plan{r.target, r.error, r.failures, {}};
+    plat_copy_fault_hook(planned_copy_fault);
+    const int ticks = run_finisher();
+    plat_copy_fault_hook(nullptr);
+    EXPECT_EQ(fault_plan.attempts.size(), r.attempts);
+    EXPECT_EQ(log.back(), said(r.message));
+    EXPECT_EQ(ticks, r.entry_written ? 22 : 1);
+    EXPECT_EQ(key_exists(finish_uninstall_key), r.entry_written);
+    // Each attempt waits its pause, doubled each time, after the one before.
+    uint64_t pause = finish_retry_pause_ms;
+    for (size_t i = 1; i < fault_plan.attempts.size(); ++i, pause *= 2)
+      EXPECT_GE(fault_plan.attempts[i] - fault_plan.attempts[i - 1], pause - 5) << "attempt " << i + 1;
+    if (!r.entry_written) continue;
+    // Whatever was held came through whole.
+    EXPECT_EQ(read(desktop / plat_name_shortcut), std::string("content of ") + plat_name_shortcut);
+    EXPECT_EQ(read(program / plat_name_assistant), std::string("content of ") + plat_name_assistant);
+    EXPECT_EQ(read(data / rsc_name(0)), "resource 0");
+    EXPECT_EQ(names(program).count(rsc_name(0)), 0u);
   }
 }

@@ -137,6 +137,42 @@ TEST_F(programs, InstallRunImportAndUninstall) {
   EXPECT_FALSE(key_exists(finish_uninstall_key));
 }
 
+TEST_F(programs, ProgressFileFollowsTheWorkPartByPart) {
+  // What an installation package reads: the finisher's texts and a line as
+  // each part of the work starts, in the file named, none on standard error.
+  stage(setup);
+  std::vector<std::string> parts;
+  for (int i = 0; i < finish_step_count; ++i)
+    parts.push_back("[progress] " + std::to_string(i + 1) + "/" + std::to_string(finish_step_count) + " " +
+                    finish_step_texts[i]);
+  const std::string wait = std::string("[") + finish_title + "] " + finish_text_wait;
+  const std::string done = std::string("[") + finish_title + "] " + finish_text_done;
+  const fs::path progress = root / "progress.log";
+  std::vector<std::string> expected{wait};
+  expected.insert(expected.end(), parts.begin(), parts.end());
+  expected.push_back(done);
+  ASSERT_EQ(start(sandbox(), setup, setup / plat_name_finisher, "--headless --progress " + quote(progress)), 0) << err;
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(lines_of(read(progress)), expected);
+
+  // A failure: the parts up to the one that failed, then its message; the
+  // file is added to, not replaced.
+  fs::remove_all(desktop);
+  write(desktop, "not a folder");
+  ASSERT_EQ(start(sandbox(), setup, setup / plat_name_finisher, "--headless --progress " + quote(progress)), 1) << err;
+  expected.push_back(wait);
+  expected.insert(expected.end(), parts.begin(), parts.begin() + 3);
+  expected.push_back(std::string("[") + finish_title + "] Error - Could not create shortcut! Code:20");
+  EXPECT_EQ(lines_of(read(progress)), expected);
+
+  // Without the option nothing of it shows.
+  fs::remove(desktop);
+  ASSERT_EQ(start(sandbox(), setup, setup / plat_name_finisher, "--headless"), 0) << err;
+  EXPECT_EQ(lines_of(err), (std::vector<std::string>{wait, done}));
+  // A file that cannot be written: the finisher says so and does nothing.
+  EXPECT_EQ(start(sandbox(), setup, setup / plat_name_finisher, "--headless --progress " + quote(root / "no" / "x")), 2);
+}
+
 TEST_F(programs, DesktopEntryStartsTheInstalledAssistantOfTheUser) {
   // No sandboxed drive: the user's own folders, all inside the test's folder.
   stage(root / "setup");

@@ -82,7 +82,7 @@ TEST_F(uninstall_fixture, ContinueRemovesTheInstallationAndItsEntry) {
   ASSERT_EQ(plat_reg_open_key(plat_hkey_local_machine, neighbour, other), plat_reg_ok);
   uint32_t size = 0;
   EXPECT_EQ(plat_reg_query_value(other, "DisplayName", nullptr, nullptr, &size), plat_reg_ok);
-  EXPECT_EQ(size, 26u);
+  EXPECT_EQ(size, 28u);  // "Other Program" and its NUL
 }
 
 TEST_F(uninstall_fixture, SecondRunAndAMissingEntryAreHarmless) {

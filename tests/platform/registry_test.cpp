@@ -79,21 +79,28 @@ TEST_F(registry, ValuesComeBackWithTheirTypeAndBytes) {
     std::vector<uint8_t> data;
     const char* line;  // the value's line in the file, when it has a fixed form
   } rows[] = {
-      {"DisplayName", plat_reg_sz, utf16("Quorvan Assistant", false), "\"DisplayName\"=\"Quorvan Assistant\""},
-      {"Path", plat_reg_sz, utf16("C:\\Program Files\\\"q\"", false),
+      // A quoted text in the file is the text and its terminating NUL, as
+      // the Registry Editor has it; any other REG_SZ content is kept in hex.
+      {"DisplayName", plat_reg_sz, utf16("Quorvan Assistant", true), "\"DisplayName\"=\"Quorvan Assistant\""},
+      {"Path", plat_reg_sz, utf16("C:\\Program Files\\\"q\"", true),
        "\"Path\"=\"C:\\\\Program Files\\\\\\\"q\\\"\""},
-      {"Terminated", plat_reg_sz, utf16("ab", true), "\"Terminated\"=hex(1):61,00,62,00,00,00"},
+      {"Unterminated", plat_reg_sz, utf16("ab", false), "\"Unterminated\"=hex(1):61,00,62,00"},
+      {"Two NULs", plat_reg_sz, {0x61, 0, 0, 0, 0, 0}, "\"Two NULs\"=hex(1):61,00,00,00,00,00"},
+      {"NUL inside", plat_reg_sz, {0x61, 0, 0, 0, 0x62, 0, 0, 0}, "\"NUL inside\"=hex(1):61,00,00,00,62,00,00,00"},
       {"Odd", plat_reg_sz, {0x41, 0x00, 0x42}, "\"Odd\"=hex(1):41,00,42"},
-      {"Line break", plat_reg_sz, utf16("a\nb", false), nullptr},
-      {"Umlaut", plat_reg_sz, {0xFC, 0x00, 0xAC, 0x20}, "\"Umlaut\"=\"\xC3\xBC\xE2\x82\xAC\""},
-      {"Lone surrogate", plat_reg_sz, {0x00, 0xD8}, nullptr},
-      {"Empty text", plat_reg_sz, {}, "\"Empty text\"=\"\""},
+      {"Odd NUL", plat_reg_sz, {0x41, 0x00, 0x00}, "\"Odd NUL\"=hex(1):41,00,00"},
+      {"Line break", plat_reg_sz, utf16("a\nb", true), nullptr},
+      {"Umlaut", plat_reg_sz, {0xFC, 0x00, 0xAC, 0x20, 0, 0}, "\"Umlaut\"=\"\xC3\xBC\xE2\x82\xAC\""},
+      {"Surrogate pair", plat_reg_sz, {0x3D, 0xD8, 0x00, 0xDE, 0, 0}, "\"Surrogate pair\"=\"\xF0\x9F\x98\x80\""},
+      {"Lone surrogate", plat_reg_sz, {0x00, 0xD8, 0, 0}, "\"Lone surrogate\"=hex(1):00,d8,00,00"},
+      {"Empty text", plat_reg_sz, {0, 0}, "\"Empty text\"=\"\""},
+      {"No bytes", plat_reg_sz, {}, "\"No bytes\"=hex(1):"},
       {"NoModify", plat_reg_dword, {1, 0, 0, 0}, "\"NoModify\"=dword:00000001"},
       {"Big", plat_reg_dword, {0x78, 0x56, 0x34, 0x12}, "\"Big\"=dword:12345678"},
       {"Short dword", plat_reg_dword, {1, 2}, "\"Short dword\"=hex(4):01,02"},
       {"Blob", plat_reg_binary, {0, 0xFF, 0x10}, "\"Blob\"=hex:00,ff,10"},
       {"Expand", plat_reg_expand_sz, utf16("%PATH%", true), nullptr},
-      {"", plat_reg_sz, utf16("default", false), "@=\"default\""},
+      {"", plat_reg_sz, utf16("default", true), "@=\"default\""},
       {"Two\nlines", plat_reg_dword, {2, 0, 0, 0}, "\"Two\\nlines\"=dword:00000002"},
   };
   for (const row& r : rows)
@@ -127,7 +134,7 @@ TEST_F(registry, ValuesComeBackWithTheirTypeAndBytes) {
   uint8_t small[4];
   uint32_t size = sizeof small;
   EXPECT_EQ(plat_reg_query_value(key, "displayname", &type, small, &size), plat_reg_more_data);
-  EXPECT_EQ(size, 34u);
+  EXPECT_EQ(size, 36u);
 }
 
 TEST_F(registry, KeysAboveAreMadeAndOnlyLeafKeysAreDeleted) {
@@ -191,7 +198,7 @@ TEST_F(registry, HandWrittenExportIsRead) {
   ASSERT_EQ(plat_reg_open_key(plat_hkey_local_machine, "software\\tessaly", key), plat_reg_ok);
   uint32_t type = 0;
   int result = -1;
-  EXPECT_EQ(query(key, "Name", type, result), utf16("Q\\A", false));
+  EXPECT_EQ(query(key, "Name", type, result), utf16("Q\\A", true));
   EXPECT_EQ(type, plat_reg_sz);
   EXPECT_EQ(query(key, "Bytes", type, result), (std::vector<uint8_t>{1, 2, 3, 4}));
   EXPECT_EQ(type, plat_reg_binary);

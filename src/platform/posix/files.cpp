@@ -286,6 +286,7 @@ bool plat_delete_file(const char* win_path) {
 // being replaced keeps its old file. The copy keeps the source's permission
 // bits (a copied program stays executable).
 bool plat_copy_file(const char* from_win_path, const char* to_win_path) {
+  if (const int fault = plat_copy_fault_check(from_win_path, to_win_path)) return failed(fault);
   const std::string from = plat_host_path(from_win_path);
   const std::string to = plat_host_path(to_win_path);
   const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
@@ -349,6 +350,8 @@ bool plat_remove_folder(const char* win_path) {
 }
 
 int plat_last_error() { return last_error; }
+
+bool plat_error_transient(int error) { return error == EBUSY || error == ETXTBSY; }
 
 bool plat_disk_free_mib(const char* win_path, uint64_t& mib) {
   if (fake_free_on) {

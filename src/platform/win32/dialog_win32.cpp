@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/console.h"
 #include "platform/dialog_form.h"
 
 namespace {
@@ -282,17 +283,12 @@ INT_PTR CALLBACK modal_proc(HWND dialog, UINT message, WPARAM wp, LPARAM lp) {
   }
 }
 
-bool valid_handle(HANDLE h) { return h && h != INVALID_HANDLE_VALUE; }
-
 }  // namespace
 
 void dialog_form_console() {
   // Started from a console without a redirection, a windowed program has
   // no standard error: it writes to its caller's console instead.
-  if (valid_handle(GetStdHandle(STD_ERROR_HANDLE))) return;
-  if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
-  std::freopen("CONOUT$", "w", stderr);
-  std::freopen("CONOUT$", "w", stdout);
+  plat_console_attach();
 }
 
 bool dialog_form_start(std::string& error) {

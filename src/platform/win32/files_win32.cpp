@@ -220,6 +220,7 @@ bool plat_delete_file(const char* win_path) {
 // The copy goes to a temporary file beside the target and then replaces
 // it, so a replaced file is never seen half written.
 bool plat_copy_file(const char* from_win_path, const char* to_win_path) {
+  if (const int fault = plat_copy_fault_check(from_win_path, to_win_path)) return failed(DWORD(fault));
   const std::string from = plat_host_path(from_win_path);
   const std::string to = plat_host_path(to_win_path);
   const DWORD a = ::GetFileAttributesA(from.c_str());
@@ -246,6 +247,8 @@ bool plat_remove_folder(const char* win_path) {
 }
 
 int plat_last_error() { return last_error; }
+
+bool plat_error_transient(int error) { return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION; }
 
 bool plat_disk_free_mib(const char* win_path, uint64_t& mib) {
   if (fake_free_on) {

@@ -132,7 +132,8 @@ int plat_reg_set_value(const plat_reg_key& key, const char* name, uint32_t type,
 int plat_reg_set_text(const plat_reg_key& key, const char* name, const char* text) {
   if (sandboxed()) return reg_file_set_text(key, name, text);
   const size_t n = text ? std::strlen(text) : 0;
-  std::vector<uint8_t> units(n * 2);
+  // The terminating NUL is part of the value: its two zero bytes stay.
+  std::vector<uint8_t> units((n + 1) * 2, 0);
   for (size_t i = 0; i < n; ++i) units[2 * i] = uint8_t(text[i]);
   return plat_reg_set_value(key, name, plat_reg_sz, units.data(), uint32_t(units.size()));
 }
