@@ -445,14 +445,10 @@ int main(int argc, char** argv) {
   // defaults to the loopback address.
   settings_reset();
   std::snprintf(settings.sim_host, sizeof settings.sim_host, "127.0.0.1");
-  if (const char* v = std::getenv("QUORVAN_SIM_PORTS"); v && *v && !settings_set_sim_ports(v)) {
-    std::fprintf(stderr, "controller_sim: QUORVAN_SIM_PORTS has a value that cannot be used\n");
-    return exit_usage;
-  }
-  if (const char* v = std::getenv("QUORVAN_SIM_HOST"); v && *v && !settings_set_sim_host(v)) {
-    std::fprintf(stderr, "controller_sim: QUORVAN_SIM_HOST has a value that cannot be used\n");
-    return exit_usage;
-  }
+  // The environment is read after the command line, and only for what the
+  // command line left out: a bad variable does not stop a run whose options
+  // name good values.
+  bool ports_given = false, host_given = false;
   std::string command, out_dir, file_path, ident = "ZQV1.0", revision = "2.01";
   double timeout_s = 10, stay_s = 0, piece = max_read_piece;
   auto wrong = [](const char* text, const char* what) {
@@ -472,6 +468,8 @@ int main(int argc, char** argv) {
       const char* v = argv[++i];
       if (a == "--sim-ports" && !settings_set_sim_ports(v)) return wrong(a.c_str(), "needs IN:OUT");
       if (a == "--sim-host" && !settings_set_sim_host(v)) return wrong(a.c_str(), "needs an address");
+      ports_given = ports_given || a == "--sim-ports";
+      host_given = host_given || a == "--sim-host";
       if (a == "--ident") ident = v;
       if (a == "--revision") revision = v;
       if (a == "--piece" && !parse_number(v, 1, max_read_piece, piece)) return wrong(a.c_str(), "needs 1 to 250");
@@ -487,6 +485,14 @@ int main(int argc, char** argv) {
     } else {
       return wrong("unknown argument", a.c_str());
     }
+  }
+  if (const char* v = std::getenv("QUORVAN_SIM_PORTS"); !ports_given && v && *v && !settings_set_sim_ports(v)) {
+    std::fprintf(stderr, "controller_sim: QUORVAN_SIM_PORTS has a value that cannot be used (IN:OUT)\n");
+    return exit_usage;
+  }
+  if (const char* v = std::getenv("QUORVAN_SIM_HOST"); !host_given && v && *v && !settings_set_sim_host(v)) {
+    std::fprintf(stderr, "controller_sim: QUORVAN_SIM_HOST has a value that cannot be used\n");
+    return exit_usage;
   }
   if (ident.size() > 45 || revision.size() > 5) return wrong("--ident or --revision", "is too long");
   if (command == "fetch" && out_dir.empty()) return wrong("fetch", "needs --out DIR");
