@@ -11,6 +11,7 @@
 #include "platform/audio.h"
 #include "pages/delete_question.h"
 #include "pages/information.h"
+#include "pages/list_wheel.h"
 #include "pages/keyboard.h"
 #include "pages/select_file.h"
 #include "storage/fs.h"
@@ -417,7 +418,27 @@ void sound_page_tick() {
   }
 }
 
+namespace {
+// The list's arrows, also worked by the wheel and Page Up / Page Down.
+void list_next() {
+  if (sound_count > uint32_t(sound_row_count) * (sound_list_page + 1u)) {
+    ++sound_list_page;
+    rebuild_list();
+    draw_list();
+  }
+}
+
+void list_previous() {
+  if (sound_list_page > 0) {
+    --sound_list_page;
+    rebuild_list();
+    draw_list();
+  }
+}
+}  // namespace
+
 void sound_page_click() {
+  if (list_wheel(&sound_buttons[sm_list_frame], list_previous, list_next)) return;
   if (mouse_event != mouse_pressed) return;
   for (sound_list_row& row : sound_rows) {
     if (!row.used || !widget_hit(&row.delete_button)) continue;
@@ -471,19 +492,11 @@ void sound_page_click() {
     return;
   }
   if (widget_hit(&sound_buttons[sm_next])) {
-    if (sound_count > uint32_t(sound_row_count) * (sound_list_page + 1u)) {
-      ++sound_list_page;
-      rebuild_list();
-      draw_list();
-    }
+    list_next();
     return;
   }
   if (widget_hit(&sound_buttons[sm_previous])) {
-    if (sound_list_page > 0) {
-      --sound_list_page;
-      rebuild_list();
-      draw_list();
-    }
+    list_previous();
     return;
   }
   if (widget_hit(&sound_buttons[sm_back])) {

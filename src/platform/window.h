@@ -22,6 +22,7 @@ enum class plat_event_kind {
   paint,        // the window needs the frame shown again
   close,        // the user closed the window
   drop,         // files dropped on the window: path = the first, count = how many
+  wheel,        // the mouse wheel turned: wheel notches (positive away from the user), x, y
 };
 
 struct plat_event {
@@ -32,6 +33,8 @@ struct plat_event {
   int32_t x = 0;
   int32_t y = 0;
   uint32_t vk = 0;
+  // wheel: whole notches turned, positive away from the user (up).
+  int32_t wheel = 0;
   // drop: the first file as a Windows-style path (plat_win_path), and the
   // number of files dropped at once. A file that has no Windows-style name
   // (outside the QUORVAN_ROOT sandbox) gives an empty path.

@@ -183,6 +183,25 @@ bool translate(const SDL_Event& e, plat_event& out) {
       out.x = to_frame(e.motion.x);
       out.y = to_frame(e.motion.y);
       return true;
+    case SDL_MOUSEWHEEL: {
+      // Whole notches only (a touch pad's finer steps add up in SDL), up
+      // positive whatever the system's direction setting made of them.
+      int32_t notches = e.wheel.y;
+      if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+      if (notches == 0) return false;
+      out.kind = plat_event_kind::wheel;
+      out.wheel = notches;
+#if SDL_VERSION_ATLEAST(2, 26, 0)
+      out.x = to_frame(e.wheel.mouseX);
+      out.y = to_frame(e.wheel.mouseY);
+#else
+      int mx = 0, my = 0;
+      SDL_GetMouseState(&mx, &my);
+      out.x = to_frame(mx);
+      out.y = to_frame(my);
+#endif
+      return true;
+    }
     case SDL_DROPBEGIN:
       drop_count = 0;
       drop_first.clear();

@@ -36,6 +36,8 @@ int scale = 1;  // the client area is the frame enlarged this many times
 const uint8_t* last_frame = nullptr;
 std::deque<plat_event> queue;
 bool close_asked = false;
+// Parts of a wheel notch not yet handed on (in WHEEL_DELTA units).
+int wheel_rest = 0;
 
 HANDLE timer = nullptr;
 bool raised_resolution = false;
@@ -139,6 +141,26 @@ LRESULT CALLBACK window_procedure(HWND hwnd, UINT message, WPARAM wp, LPARAM lp)
     case WM_MOUSEMOVE:
       push_mouse(plat_event_kind::mouse_move, 0, lp);
       return 0;
+    case WM_MOUSEWHEEL: {
+      // Fine-grained wheels send parts of a notch (WHEEL_DELTA is one): the
+      // parts add up to whole notches before the program hears of them.
+      wheel_rest += GET_WHEEL_DELTA_WPARAM(wp);
+      const int notches = wheel_rest / WHEEL_DELTA;
+      if (notches == 0) return 0;
+      wheel_rest -= notches * WHEEL_DELTA;
+      // The wheel's position is the screen's; the pages speak in frame pixels.
+      // A turn with the pointer beside the window (the wheel goes to the
+      // window with the focus) scrolls nothing.
+      POINT p{int16_t(LOWORD(lp)), int16_t(HIWORD(lp))};
+      ::ScreenToClient(hwnd, &p);
+      if (p.x < 0 || p.y < 0 || p.x >= frame_w * scale || p.y >= frame_h * scale) return 0;
+      e.kind = plat_event_kind::wheel;
+      e.wheel = notches;
+      e.x = p.x / scale;
+      e.y = p.y / scale;
+      push(e);
+      return 0;
+    }
     case WM_KEYDOWN:
     case WM_KEYUP:
       // Virtual-key codes are the program's own key codes. System keys
