@@ -6,6 +6,7 @@
 #include "base/input.h"
 #include "base/text.h"
 #include "display/gfx.h"
+#include "display/name_text.h"
 #include "media/sound.h"
 #include "media/store.h"
 #include "platform/audio.h"
@@ -146,8 +147,11 @@ void draw_sources() {
     widget_draw_button(&row.button);
     draw_colour = 0;
     gfx_text(0, 361, uint16_t(row.button.y + 2), row.label, 120, 0);
+    // The file's name as far as the button goes (a longer one ends in
+    // "..."; letters the font lacks show as a stand-in).
     draw_colour = 0xFFFF;
-    gfx_text(0, 491, uint16_t(row.button.y + 2), row.base_name, 120, 0);
+    gfx_name(0, 491, uint16_t(row.button.y + 2), row.base_name,
+             uint16_t(row.button.x + row.button.width - 6 - 491));
   }
   char number[2] = {0, 0};
   for (int r = 0; r < sound_source_count; ++r) {
@@ -464,7 +468,7 @@ void sound_page_click() {
   for (int r = 0; r < sound_source_count; ++r) {
     if (!sound_sources[r].visible || !widget_hit(&sound_sources[r].button)) continue;
     sound_selected_row = int16_t(r);
-    text_copy(".wav", select_file_filter, select_file_filter_size);
+    text_copy(select_file_sound_endings, select_file_filter, select_file_filter_size);
     select_file_return_page = page_sounds;
     sound_file_waiting = 1;
     current_page = page_select_file;
