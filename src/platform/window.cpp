@@ -31,6 +31,29 @@ int plat_scale_for_area(int width, int height, int usable_w, int usable_h) {
   return best;
 }
 
+int plat_scale_that_fits(int asked, int width, int height, int frame_w, int frame_h, int usable_w, int usable_h) {
+  if (asked < 1) asked = 1;
+  if (asked > plat_scale_max) asked = plat_scale_max;
+  if (usable_w <= 0 || usable_h <= 0) return asked;
+  int n = asked;
+  while (n > 1 && (int64_t(n) * width + frame_w > usable_w || int64_t(n) * height + frame_h > usable_h)) --n;
+  return n;
+}
+
+void plat_scale_lowered_note(int asked, int used, int width, int height, int usable_w, int usable_h) {
+  std::fprintf(stderr,
+               "quorvan-assistant: the window at scale %d (%d x %d) does not fit the desktop's %d x %d; "
+               "scale %d is used instead\n",
+               asked, asked * width, asked * height, usable_w, usable_h, used);
+}
+
+void plat_window_place(int area_x, int area_y, int area_w, int area_h, int window_w, int window_h, int& x, int& y) {
+  x = area_x + (area_w - window_w) / 2;
+  y = area_y + (area_h - window_h) / 2;
+  if (x < area_x) x = area_x;
+  if (y < area_y) y = area_y;
+}
+
 bool plat_audio_play(const int16_t* samples, size_t count, uint32_t rate) {
   return active_audio && active_audio->play(samples, count, rate);
 }

@@ -56,6 +56,20 @@ int plat_window_scale();
 // fits within 90 % of a usable area of usable_w x usable_h; 1 when even
 // that does not fit (small screens) or the area is unknown (0).
 int plat_scale_for_area(int width, int height, int usable_w, int usable_h);
+// A factor asked for, lowered where the window would not fit: the largest
+// from `asked` down to 1 at which a width x height frame enlarged, with
+// frame_w x frame_h more for the window's border and title bar, fits within
+// a usable area of usable_w x usable_h; `asked` as it is when the area is
+// unknown (0).
+int plat_scale_that_fits(int asked, int width, int height, int frame_w, int frame_h, int usable_w, int usable_h);
+// Standard error's line for a factor lowered from `asked` to `used` on a
+// usable area of usable_w x usable_h.
+void plat_scale_lowered_note(int asked, int used, int width, int height, int usable_w, int usable_h);
+// Where the top-left corner of a window of outer size window_w x window_h
+// goes: centred on the usable area at area_x, area_y (area_w x area_h), but
+// never left of it or above it, so the title bar (and with it the means to
+// move the window) stays on the desktop when the window is larger.
+void plat_window_place(int area_x, int area_y, int area_w, int area_h, int window_w, int window_h, int& x, int& y);
 
 // Opens the centred window with the given client size (headless: nothing is
 // shown). false with a reason in `error` when no display can be had.

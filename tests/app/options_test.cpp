@@ -5,6 +5,8 @@
 // and names the variable. A bad --scale names the range 1 to 4.
 #include <gtest/gtest.h>
 
+// The programs are started through a POSIX shell (env, timeout): on Linux.
+#ifndef _WIN32
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -94,8 +96,12 @@ TEST_F(options_test, the_command_line_wins_and_a_bad_variable_only_stops_a_run_t
     SCOPED_TRACE(std::string(r.env) + " | " + r.args);
     const outcome o = assistant(r.env, r.args);
     EXPECT_EQ(o.status, r.status) << o.err;
-    if (*r.said) EXPECT_NE(o.err.find(r.said), std::string::npos) << o.err;
-    if (r.status == 0) EXPECT_EQ(o.err.find("cannot be used"), std::string::npos) << o.err;
+    if (*r.said) {
+      EXPECT_NE(o.err.find(r.said), std::string::npos) << o.err;
+    }
+    if (r.status == 0) {
+      EXPECT_EQ(o.err.find("cannot be used"), std::string::npos) << o.err;
+    }
   }
 }
 
@@ -114,3 +120,5 @@ TEST_F(options_test, the_simulator_takes_its_ports_from_the_command_line_before_
 }
 
 }  // namespace
+
+#endif  // _WIN32

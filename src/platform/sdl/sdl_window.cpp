@@ -76,13 +76,19 @@ void find_display_connection() {
   }
 }
 
-// The factor asked for, or the largest that fits the usable area of the
-// display the window opens on.
-int choose_scale(int asked, int width, int height) {
-  if (asked >= 1) return asked > plat_scale_max ? plat_scale_max : asked;
-  SDL_Rect usable{};
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-  return plat_scale_for_area(width, height, usable.w, usable.h);
+// The usable area of the display the window opens on (the desktop less
+// its panels, where the window manager tells); false when none is known.
+bool usable_area(SDL_Rect& area) {
+  if (SDL_GetDisplayUsableBounds(0, &area) == 0 && area.w > 0 && area.h > 0) return true;
+  return SDL_GetDisplayBounds(0, &area) == 0 && area.w > 0 && area.h > 0;
+}
+
+// The factor asked for, lowered where that would not fit the usable area,
+// or with none asked the largest that fits it.
+int choose_scale(int asked, int width, int height, const SDL_Rect* area) {
+  if (asked >= 1) return area ? plat_scale_that_fits(asked, width, height, 0, 0, area->w, area->h)
+                              : (asked > plat_scale_max ? plat_scale_max : asked);
+  return area ? plat_scale_for_area(width, height, area->w, area->h) : 1;
 }
 
 bool open(const char* title, int width, int height, int asked_scale, std::string& error) {
@@ -102,9 +108,38 @@ bool open(const char* title, int width, int height, int asked_scale, std::string
     SDL_Quit();
     return false;
   }
-  scale = choose_scale(asked_scale, width, height);
-  window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * scale,
-                            height * scale, SDL_WINDOW_SHOWN);
+  SDL_Rect area{};
+  const bool area_known = usable_area(area);
+  scale = choose_scale(asked_scale, width, height, area_known ? &area : nullptr);
+  // Centred, but never with its top-left corner off the desktop: a window
+  // larger than the desktop keeps its title bar in reach. SDL places the
+  // client area; the border is not known before the window is shown.
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+  if (area_known) plat_window_place(area.x, area.y, area.w, area.h, width * scale, height * scale, x, y);
+  window = SDL_CreateWindow(title, x, y, width * scale, height * scale, SDL_WINDOW_SHOWN);
+  if (window && area_known) {
+    // Shown, the window has its border: the scale asked for is lowered
+    // further if the border leaves it too large, and the whole window,
+    // border and title bar included, is placed anew.
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 && top + left + bottom + right > 0) {
+      if (asked_scale >= 1) {
+        const int fitting =
+            plat_scale_that_fits(scale, width, height, left + right, top + bottom, area.w, area.h);
+        if (fitting != scale) {
+          scale = fitting;
+          SDL_SetWindowSize(window, width * scale, height * scale);
+        }
+      }
+      int fx = 0, fy = 0;
+      plat_window_place(area.x, area.y, area.w, area.h, width * scale + left + right, height * scale + top + bottom,
+                        fx, fy);
+      SDL_SetWindowPosition(window, fx + left, fy + top);
+    }
+  }
+  if (asked_scale >= 1 && scale < asked_scale)
+    plat_scale_lowered_note(asked_scale > plat_scale_max ? plat_scale_max : asked_scale, scale, width, height,
+                            area.w, area.h);
   if (!window || !SDL_GetWindowSurface(window)) {
     error = SDL_GetError();
     if (window) SDL_DestroyWindow(window);

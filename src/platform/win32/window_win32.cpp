@@ -191,13 +191,26 @@ LRESULT CALLBACK window_procedure(HWND hwnd, UINT message, WPARAM wp, LPARAM lp)
   }
 }
 
-// The factor asked for, or the largest whole one at which the window fits
-// the desktop's work area.
-int choose_scale(int asked, int width, int height) {
-  if (asked >= 1) return asked > plat_scale_max ? plat_scale_max : asked;
+// The desktop's work area (the screen less the task bar).
+RECT work_area() {
   RECT work{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
   ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
-  return plat_scale_for_area(width, height, work.right - work.left, work.bottom - work.top);
+  return work;
+}
+
+// The factor asked for, lowered where the window with its frame would not
+// fit the work area, or with none asked the largest whole one at which it
+// fits.
+int choose_scale(int asked, int width, int height, DWORD style) {
+  const RECT work = work_area();
+  const int work_w = work.right - work.left, work_h = work.bottom - work.top;
+  if (asked < 1) return plat_scale_for_area(width, height, work_w, work_h);
+  RECT frame{0, 0, 0, 0};
+  ::AdjustWindowRect(&frame, style, FALSE);
+  const int n =
+      plat_scale_that_fits(asked, width, height, frame.right - frame.left, frame.bottom - frame.top, work_w, work_h);
+  if (n < asked) plat_scale_lowered_note(asked > plat_scale_max ? plat_scale_max : asked, n, width, height, work_w, work_h);
+  return n;
 }
 
 bool open(const char* title, int width, int height, int asked_scale, std::string& error) {
@@ -219,17 +232,15 @@ bool open(const char* title, int width, int height, int asked_scale, std::string
     registered = true;
   }
   const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-  scale = choose_scale(asked_scale, width, height);
+  scale = choose_scale(asked_scale, width, height, style);
   RECT r{0, 0, width * scale, height * scale};
   ::AdjustWindowRect(&r, style, FALSE);
   const int ww = r.right - r.left, wh = r.bottom - r.top;
-  // Centred on the desktop's work area (the screen less the task bar).
-  RECT work{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
-  ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
-  int x = work.left + ((work.right - work.left) - ww) / 2;
-  int y = work.top + ((work.bottom - work.top) - wh) / 2;
-  if (x < work.left) x = work.left;
-  if (y < work.top) y = work.top;
+  // Centred on the desktop's work area, its title bar never off the
+  // desktop when the window is the larger.
+  const RECT work = work_area();
+  int x = 0, y = 0;
+  plat_window_place(work.left, work.top, work.right - work.left, work.bottom - work.top, ww, wh, x, y);
   window = ::CreateWindowA(window_class, title, style, x, y, ww, wh, nullptr, nullptr, instance, nullptr);
   if (!window) {
     error = "CreateWindow failed: error " + std::to_string(::GetLastError());
