@@ -9,6 +9,7 @@
 #include "app/shell.h"
 #include "base/settings.h"
 #include "display/gfx.h"
+#include "display/message_window.h"
 #include "pages/page_list.h"
 #include "platform/headless.h"
 #include "platform/names.h"
@@ -128,6 +129,8 @@ int main(int argc, char** argv) {
   }
 
   std::string error;
+  // Messages the system cannot show are shown in a window the program draws.
+  message_window_register();
   plat_window_set_scale(settings.window_scale);
   if (!plat_window_open(headless ? plat_backend::headless : plat_backend::desktop, window_title,
                         frame_width, frame_height, error)) {

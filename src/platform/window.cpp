@@ -11,6 +11,8 @@ const plat_window_backend* active = nullptr;
 const plat_audio_backend* active_audio = nullptr;
 bool auto_acknowledge = false;
 int requested_scale = 0;
+plat_message_painter message_painter = nullptr;
+bool system_box_fails = false;
 }  // namespace
 
 void plat_window_set_scale(int scale) {
@@ -102,6 +104,11 @@ void plat_present(const uint8_t* bgr0, int width, int height, int top, int botto
 }
 
 void plat_message_box_auto(bool on) { auto_acknowledge = on; }
+
+void plat_message_box_set_painter(plat_message_painter painter) { message_painter = painter; }
+plat_message_painter plat_message_box_painter() { return message_painter; }
+void plat_message_box_system_fails(bool on) { system_box_fails = on; }
+bool plat_message_box_system_failing() { return system_box_fails; }
 
 void plat_message_box(const char* caption, const char* text) {
   // Every message also goes to standard error, so unattended runs and logs

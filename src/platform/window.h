@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 enum class plat_backend { desktop, headless };
 
@@ -85,7 +86,31 @@ bool plat_next_event(plat_event& event);
 // each stored as the bytes blue, green, red, 0.
 void plat_present(const uint8_t* bgr0, int width, int height, int top, int bottom);
 // A modal message box with an OK button; returns when it is acknowledged.
+// Where the system's message box cannot be shown, the program's own message
+// window stands in for it (below); the text also goes to standard error.
 void plat_message_box(const char* caption, const char* text);
+
+// The program's own message window: a small window with the caption, the
+// text and an OK button, drawn by the program itself, shown when the
+// system's message box fails. The layer that has the fonts registers the
+// painter that draws it; without one the message goes to standard error
+// only.
+struct plat_message_picture {
+  std::vector<uint8_t> bgr0;  // width * height pixels, each blue, green, red, 0
+  int width = 0;
+  int height = 0;
+  int ok_x = 0, ok_y = 0, ok_width = 0, ok_height = 0;  // the OK button
+};
+// Draws the window for `caption` and `text`, its OK button pressed when
+// `ok_down`; false when it cannot.
+using plat_message_painter = bool (*)(const char* caption, const char* text, bool ok_down,
+                                      plat_message_picture& picture);
+void plat_message_box_set_painter(plat_message_painter painter);
+plat_message_painter plat_message_box_painter();
+// Tests: the system's message box fails, as it does where it cannot be
+// shown, so the program's own window is used.
+void plat_message_box_system_fails(bool on);
+bool plat_message_box_system_failing();
 void plat_window_close();
 // Unattended runs (a fixed number of ticks) acknowledge message boxes at
 // once instead of waiting for the user; they are still printed and recorded.
