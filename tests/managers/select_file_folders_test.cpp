@@ -194,6 +194,30 @@ TEST_F(select_file_folders_test, long_names_and_names_in_other_scripts_are_shown
   }
   h->screenshot("select_file_long_and_other_scripts");
 
+  // A deep folder named in other scripts: the path line shows "..." and as
+  // much of the path's end as fits, the folder the user is in whole.
+  const std::string deep = "C:\\\xD0\xA4\xD0\xBE\xD1\x82\xD0\xBE \xD0\xBF\xD0\xBE\xD0\xB5\xD0\xB7\xD0\xB4\xD0\xBE\xD0\xB2\\"
+                           "Dampflokomotiven der Baureihe 01 im Bahnbetriebswerk Hamburg-Altona\\"
+                           "Aufnahmen vom Sommer \xE2\x80\x93 1972";
+  for (const std::string& name : {long_bmp, japanese, std::string("Lok 01 118 \xE2\x80\x93 Ausfahrt.bmp")})
+    convert_bmp(host(deep + "\\" + name), 480, 180, scene);
+  click_on(select_file_buttons[5]);  // Up to C:\ and down again
+  h->clear_texts();
+  pick(deep, "");
+  EXPECT_EQ(std::string(select_file_path), deep + "\\");
+  const gfx_text_record* path_start = nullptr;
+  for (const gfx_text_record& t : h->texts())
+    if (t.y == 516 && t.x == 142) path_start = &t;
+  ASSERT_NE(path_start, nullptr);
+  EXPECT_EQ(path_start->text.substr(0, 3), "...");
+  EXPECT_TRUE(drawn(" 1972\\"));  // behind the stand-in of its dash
+  h->screenshot("select_file_deep_path_in_other_scripts");
+  click_on(select_file_buttons[3]);  // Cancel
+  h->tick(2);
+  click_on(picture_buttons[b_convert]);
+  h->tick();
+  pick("C:\\Pictures", "");
+
   // Each is picked whole and stored under its name cut to the field.
   click_name(false, long_bmp);
   ASSERT_EQ(h->page(), page_pictures) << message();
