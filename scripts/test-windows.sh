@@ -99,6 +99,14 @@ else
   status=1
 fi
 
+echo "== lists, scale and the own message window under Wine"
+wineserver -k 2>/dev/null || true
+wineserver -w 2>/dev/null || true
+cmake --build "$out" -j "$(nproc)" --target message_box_probe
+bash tests/windows/window_wine_lists_test.sh "$out/Quorvan Assistant.exe" "$out/tests/window/message_box_probe.exe" \
+  "$host/tools/content_server/content_server" "$host/tools/qstore/qstore" "$out/resources/rsc" \
+  "$out/screenshots" || status=1
+
 if [ -f tests/windows/setup_e2e.sh ]; then
   echo "== the setup program, installed and uninstalled under Wine"
   bash tests/windows/setup_e2e.sh "$out" "$host" "$out/screenshots" || status=1

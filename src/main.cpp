@@ -9,6 +9,7 @@
 #include "app/shell.h"
 #include "base/settings.h"
 #include "display/gfx.h"
+#include "display/message_window.h"
 #include "pages/page_list.h"
 #include "platform/console.h"
 #include "platform/headless.h"
@@ -58,15 +59,18 @@ int main(int argc, char** argv) {
   plat_console_attach();
   bool headless = false;
   long ticks = -1;
-  char env_error[64] = {};
-  if (!settings_load_env(env_error, sizeof env_error)) {
-    std::fprintf(stderr, "quorvan-assistant: the environment variable %s has a value that cannot be used\n",
-                 env_error);
-    return 2;
-  }
-  auto setting = [&](bool ok, const char* name) {
-    if (ok) return;
-    std::fprintf(stderr, "quorvan-assistant: %s has a value that cannot be used\n", name);
+  // The command line first: a setting it gives is not read from the
+  // environment at all, so a bad variable cannot stop a run that names a
+  // good value. The environment fills in the others afterwards.
+  settings_reset();
+  uint32_t given = 0;
+  auto setting = [&](bool ok, const char* name, uint32_t which) {
+    if (ok) {
+      given |= which;
+      return;
+    }
+    std::fprintf(stderr, "quorvan-assistant: %s has a value that cannot be used (%s)\n", name,
+                 settings_expected(which));
     usage(stderr);
     std::exit(2);
   };
@@ -100,25 +104,37 @@ int main(int argc, char** argv) {
     } else if (!std::strcmp(a, "--screenshot")) {
       screenshot = value("--screenshot");
     } else if (!std::strcmp(a, "--server")) {
-      setting(settings_set_server(value(a)), a);
+      setting(settings_set_server(value(a)), a, setting_server);
     } else if (!std::strcmp(a, "--server-local-port")) {
-      setting(settings_set_server_local_port(value(a)), a);
+      setting(settings_set_server_local_port(value(a)), a, setting_server_local_port);
     } else if (!std::strcmp(a, "--sim-ports")) {
-      setting(settings_set_sim_ports(value(a)), a);
+      setting(settings_set_sim_ports(value(a)), a, setting_sim_ports);
     } else if (!std::strcmp(a, "--sim-host")) {
-      setting(settings_set_sim_host(value(a)), a);
+      setting(settings_set_sim_host(value(a)), a, setting_sim_host);
     } else if (!std::strcmp(a, "--d2xx")) {
-      setting(settings_set_d2xx(value(a)), a);
+      setting(settings_set_d2xx(value(a)), a, setting_d2xx);
     } else if (!std::strcmp(a, "--scale")) {
-      setting(settings_set_scale(value(a)), a);
+      setting(settings_set_scale(value(a)), a, setting_scale);
     } else {
       std::fprintf(stderr, "quorvan-assistant: unknown option %s\n", a);
       usage(stderr);
       return 2;
     }
   }
+  char env_error[64] = {};
+  if (!settings_apply_env(given, env_error, sizeof env_error)) {
+    uint32_t which = 0;
+    for (uint32_t bit = 1; bit <= setting_scale; bit <<= 1)
+      if (!std::strcmp(settings_env_name(bit), env_error)) which = bit;
+    std::fprintf(stderr,
+                 "quorvan-assistant: the environment variable %s has a value that cannot be used (%s)\n",
+                 env_error, settings_expected(which));
+    return 2;
+  }
 
   std::string error;
+  // Messages the system cannot show are shown in a window the program draws.
+  message_window_register();
   plat_window_set_scale(settings.window_scale);
   if (!plat_window_open(headless ? plat_backend::headless : plat_backend::desktop, window_title,
                         frame_width, frame_height, error)) {

@@ -186,6 +186,9 @@ bool app_handle_event(const plat_event& event) {
     case plat_event_kind::mouse_move:
       input_mouse_move(event.x, event.y);
       break;
+    case plat_event_kind::wheel:
+      input_mouse_wheel(event.x, event.y, event.wheel);
+      break;
     case plat_event_kind::key_down:
       input_key_down(event.vk);
       break;

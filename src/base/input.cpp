@@ -7,6 +7,7 @@ uint8_t mouse_button = 0;
 uint32_t mouse_x = 0;
 uint32_t mouse_y = 0;
 bool mouse_pending = false;
+int32_t mouse_wheel = 0;
 int16_t key_count = 0;
 uint8_t key_queue[key_queue_size] = {};
 bool shift_held = false;
@@ -32,7 +33,13 @@ struct mouse_record {
   uint32_t event;
   uint8_t button;
   uint32_t x, y;
+  int32_t steps = 0;  // mouse_scrolled only
 };
+
+// Where the pointer was last seen (the latest press or move queued): Page
+// Up and Page Down act on the list under it.
+uint32_t pointer_x = 0;
+uint32_t pointer_y = 0;
 
 // A ring of waiting events: `head` is the oldest, `count` how many wait.
 mouse_record mouse_queue[mouse_queue_size];
@@ -49,9 +56,15 @@ void queue_remove(int i) {
 
 void queue_push(const mouse_record& r) {
   if (r.event == mouse_moved && queue_count > 0 && queued(queue_count - 1).event == mouse_moved) {
+    pointer_x = r.x;
+    pointer_y = r.y;
     queued(queue_count - 1) = r;
     mouse_pending = true;
     return;
+  }
+  if (r.event != mouse_released) {
+    pointer_x = r.x;
+    pointer_y = r.y;
   }
   if (queue_count == mouse_queue_size) {
     // Full: the oldest move goes (the events after it carry their own
@@ -88,6 +101,16 @@ void input_mouse_move(int32_t x, int32_t y) {
   queue_push({mouse_moved, 0, ux >= 800 ? 799 : ux, uy >= 600 ? 599 : uy});
 }
 
+void input_mouse_wheel(int32_t x, int32_t y, int32_t steps) {
+  if (steps == 0) return;
+  mouse_record r{mouse_scrolled, 0, pointer_x, pointer_y, steps};
+  if (x >= 0 && y >= 0) {
+    r.x = uint32_t(x > 799 ? 799 : x);
+    r.y = uint32_t(y > 599 ? 599 : y);
+  }
+  queue_push(r);
+}
+
 bool input_mouse_take() {
   if (queue_count == 0) {
     mouse_pending = false;
@@ -103,6 +126,7 @@ bool input_mouse_take() {
     mouse_x = r.x;
     mouse_y = r.y;
   }
+  mouse_wheel = r.event == mouse_scrolled ? r.steps : 0;
   return true;
 }
 
@@ -126,6 +150,13 @@ void input_key_down(uint32_t vk) {
     shift_held = true;
     return;
   }
+  // Page Up and Page Down scroll the list under the pointer, in turn with
+  // the mouse's own events; as typed characters they would be "!" and a
+  // double quote.
+  if (vk == vk_page_up || vk == vk_page_down) {
+    input_mouse_wheel(-1, -1, vk == vk_page_up ? 1 : -1);
+    return;
+  }
   const int c = input_translate_key(vk, shift_held);
   if (c < 0) return;
   if (key_count < key_queue_size) key_queue[key_count++] = uint8_t(c);
@@ -141,6 +172,9 @@ void input_reset() {
   mouse_x = 0;
   mouse_y = 0;
   mouse_pending = false;
+  mouse_wheel = 0;
+  pointer_x = 0;
+  pointer_y = 0;
   queue_head = 0;
   queue_count = 0;
   key_count = 0;

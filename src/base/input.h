@@ -4,14 +4,24 @@
 #pragma once
 #include <cstdint>
 
-enum : uint32_t { mouse_pressed = 0, mouse_released = 1, mouse_moved = 2 };
+// mouse_scrolled: the wheel turned, or Page Up / Page Down was pressed, with
+// the pointer at mouse_x, mouse_y; mouse_wheel says how far.
+enum : uint32_t { mouse_pressed = 0, mouse_released = 1, mouse_moved = 2, mouse_scrolled = 3 };
 
 // The event the pages are handed (set when the tick takes it from the queue).
-extern uint32_t mouse_event;   // mouse_pressed / mouse_released / mouse_moved
+extern uint32_t mouse_event;   // mouse_pressed / mouse_released / mouse_moved / mouse_scrolled
 extern uint8_t mouse_button;   // 0 left, 1 right; set on a press only
 extern uint32_t mouse_x;       // 0..799
 extern uint32_t mouse_y;       // 0..599
 extern bool mouse_pending;     // an event waits in the queue
+// Steps of a mouse_scrolled event: positive towards the start of a list (the
+// wheel turned away from the user, Page Up), negative towards its end.
+extern int32_t mouse_wheel;
+
+// Virtual-key codes of Page Up and Page Down: they scroll the list under the
+// pointer one step, as the wheel does, and type nothing.
+constexpr uint32_t vk_page_up = 33;
+constexpr uint32_t vk_page_down = 34;
 
 // Mouse events wait in arrival order and the tick hands the pages one at a
 // time, so a press whose release (or first move) comes within the same
@@ -29,9 +39,13 @@ extern bool shift_held;
 void input_mouse_press(int button, int32_t x, int32_t y);
 void input_mouse_release(int button);
 void input_mouse_move(int32_t x, int32_t y);
+// The wheel turned `steps` notches (positive away from the user) with the
+// pointer at x, y; a position outside the frame (negative) means where the
+// pointer was last seen. A turn of 0 queues nothing.
+void input_mouse_wheel(int32_t x, int32_t y, int32_t steps);
 // Tick side: takes the oldest waiting event into mouse_event, mouse_button,
 // mouse_x and mouse_y (a release keeps the position, only a press sets the
-// button); false when none waits.
+// button) and, for a scroll, mouse_wheel; false when none waits.
 bool input_mouse_take();
 // How many events wait.
 int input_mouse_waiting();

@@ -77,22 +77,40 @@ bool settings_set_scale(const char* text) {
   return true;
 }
 
-bool settings_load_env(char* error, int error_size) {
-  settings_reset();
-  struct entry {
-    const char* name;
-    bool (*set)(const char*);
-  };
-  static const entry entries[] = {
-      {"QUORVAN_SERVER", settings_set_server},
-      {"QUORVAN_SERVER_LOCAL_PORT", settings_set_server_local_port},
-      {"QUORVAN_SIM_PORTS", settings_set_sim_ports},
-      {"QUORVAN_SIM_HOST", settings_set_sim_host},
-      {"QUORVAN_D2XX", settings_set_d2xx},
-      {"QUORVAN_SCALE", settings_set_scale},
-  };
+namespace {
+struct env_entry {
+  uint32_t setting;
+  const char* name;
+  bool (*set)(const char*);
+  const char* expected;
+};
+const env_entry env_entries[] = {
+    {setting_server, "QUORVAN_SERVER", settings_set_server, "ADDR or ADDR:PORT"},
+    {setting_server_local_port, "QUORVAN_SERVER_LOCAL_PORT", settings_set_server_local_port,
+     "a port number from 0 to 65535"},
+    {setting_sim_ports, "QUORVAN_SIM_PORTS", settings_set_sim_ports, "IN:OUT, two port numbers"},
+    {setting_sim_host, "QUORVAN_SIM_HOST", settings_set_sim_host, "an address"},
+    {setting_d2xx, "QUORVAN_D2XX", settings_set_d2xx, "a path"},
+    {setting_scale, "QUORVAN_SCALE", settings_set_scale, "a whole number from 1 to 4"},
+};
+}  // namespace
+
+const char* settings_expected(uint32_t setting) {
+  for (const env_entry& e : env_entries)
+    if (e.setting == setting) return e.expected;
+  return "";
+}
+
+const char* settings_env_name(uint32_t setting) {
+  for (const env_entry& e : env_entries)
+    if (e.setting == setting) return e.name;
+  return "";
+}
+
+bool settings_apply_env(uint32_t given, char* error, int error_size) {
   bool ok = true;
-  for (const entry& e : entries) {
+  for (const env_entry& e : env_entries) {
+    if (given & e.setting) continue;
     const char* value = std::getenv(e.name);
     if (!value || !*value) continue;
     if (!e.set(value)) {
@@ -101,4 +119,9 @@ bool settings_load_env(char* error, int error_size) {
     }
   }
   return ok;
+}
+
+bool settings_load_env(char* error, int error_size) {
+  settings_reset();
+  return settings_apply_env(0, error, error_size);
 }

@@ -1,8 +1,10 @@
 // Where the assistant finds its peers: the maker's content server, the
 // controller simulator and the serial bridge's library. Each setting has the
 // system's default, can be given in the environment and is overridden by the
-// command line (main reads the options into these fields after
-// settings_load_env). Tests set the fields directly.
+// command line: main reads the options first and then the environment only
+// for the settings the command line left out, so a bad variable does not
+// stop a run that names a good value on its command line. Tests set the
+// fields directly.
 #pragma once
 #include <cstdint>
 
@@ -29,11 +31,31 @@ struct app_settings {
 
 extern app_settings settings;
 
+// The settings by their environment variables, so the command line can say
+// which ones it gave.
+enum : uint32_t {
+  setting_server = 1,             // QUORVAN_SERVER
+  setting_server_local_port = 2,  // QUORVAN_SERVER_LOCAL_PORT
+  setting_sim_ports = 4,          // QUORVAN_SIM_PORTS
+  setting_sim_host = 8,           // QUORVAN_SIM_HOST
+  setting_d2xx = 16,              // QUORVAN_D2XX
+  setting_scale = 32,             // QUORVAN_SCALE
+};
+
 // Back to the defaults, then the environment variables QUORVAN_SERVER,
 // QUORVAN_SERVER_LOCAL_PORT, QUORVAN_SIM_PORTS, QUORVAN_SIM_HOST and
 // QUORVAN_D2XX, QUORVAN_SCALE. Returns false (and names the variable in `error`, at most
 // `error_size` bytes) when one of them cannot be read; the others still apply.
 bool settings_load_env(char* error = nullptr, int error_size = 0);
+// The environment variables of the settings not in `given` (setting_ bits),
+// over the settings as they are; false as settings_load_env. A variable of a
+// setting in `given` is not even looked at.
+bool settings_apply_env(uint32_t given, char* error = nullptr, int error_size = 0);
+// What a setting's value must look like ("a whole number from 1 to 4"), for
+// the messages about a value that cannot be used; `setting` is one setting_
+// bit. The variable's name comes from settings_env_name.
+const char* settings_expected(uint32_t setting);
+const char* settings_env_name(uint32_t setting);
 void settings_reset();
 
 // Parsers shared by the environment and the command line; each leaves the

@@ -12,7 +12,7 @@
 // The whole file (header, index, groups) is built here before anything is
 // written; a sound that would not fit is refused.
 constexpr uint32_t sound_buffer_size = 2097152;
-constexpr int sound_folder_size = 128;  // 127 characters and a NUL
+constexpr int sound_folder_size = 1024;  // a folder as long as Select File gives, and a NUL
 constexpr uint32_t sound_sample_rate = 22050;
 constexpr uint16_t sound_silence = 512;
 // A WAV file's chunks are walked from its start to the "data" chunk, past

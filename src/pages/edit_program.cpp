@@ -6,6 +6,7 @@
 #include "display/gfx.h"
 #include "pages/information.h"
 #include "pages/keyboard.h"
+#include "pages/list_wheel.h"
 #include "pages/project_manager.h"
 #include "pages/select_text.h"
 #include "projects/program.h"
@@ -694,7 +695,42 @@ void edit_program_page_tick() {
   }
 }
 
+namespace {
+// The arrows of the program's lines and of the inputs, also worked by the
+// wheel and Page Up / Page Down.
+void lines_up() {
+  if (program_top > 0) {
+    --program_top;
+    edit_program_show_lists();
+  }
+}
+
+void lines_down() {
+  if (program_top + program_lines < open_project.instruction_count) {
+    ++program_top;
+    edit_program_show_lists();
+  }
+}
+
+void inputs_next() {
+  if (!next_shown) return;
+  ++input_page;
+  draw_inputs();
+}
+
+void inputs_previous() {
+  if (!previous_shown) return;
+  --input_page;
+  draw_inputs();
+}
+}  // namespace
+
 void edit_program_page_click() {
+  // The lines scroll only while no instruction is being built, as their
+  // arrows do.
+  if (insert_state == st_idle && list_wheel(area_left, area_top, area_width, area_height, lines_up, lines_down))
+    return;
+  if (list_wheel(pe_buttons[pe_inputs_panel], inputs_previous, inputs_next)) return;
   if (mouse_event == mouse_released) {
     if (!row.cancel_armed) return;
     abandon_insertion();
@@ -719,17 +755,11 @@ void edit_program_page_click() {
       return;
     }
     if (widget_hit(pe_buttons[pe_scroll_up])) {
-      if (program_top > 0) {
-        --program_top;
-        edit_program_show_lists();
-      }
+      lines_up();
       return;
     }
     if (widget_hit(pe_buttons[pe_scroll_down])) {
-      if (program_top + program_lines < open_project.instruction_count) {
-        ++program_top;
-        edit_program_show_lists();
-      }
+      lines_down();
       return;
     }
     if (widget_hit(pe_buttons[pe_save])) {
@@ -750,13 +780,11 @@ void edit_program_page_click() {
   }
 
   if (next_shown && widget_hit(pe_buttons[pe_inputs_next])) {
-    ++input_page;
-    draw_inputs();
+    inputs_next();
     return;
   }
   if (previous_shown && widget_hit(pe_buttons[pe_inputs_previous])) {
-    --input_page;
-    draw_inputs();
+    inputs_previous();
     return;
   }
   for (int i = 0; i < variables(); ++i) {

@@ -7,6 +7,7 @@
 #include "pages/delete_question.h"
 #include "pages/information.h"
 #include "pages/keyboard.h"
+#include "pages/list_wheel.h"
 #include "storage/fs.h"
 
 light_list_row light_rows[light_list_rows];
@@ -431,7 +432,29 @@ void light_page_tick() {
   }
 }
 
+namespace {
+// The list's arrows, also worked by the wheel and Page Up / Page Down.
+void list_next() {
+  if (has_next_page()) {
+    ++light_list_page;
+    rebuild_list();
+    draw_list();
+    draw_paging();
+  }
+}
+
+void list_previous() {
+  if (light_list_page > 0) {
+    --light_list_page;
+    rebuild_list();
+    draw_list();
+    draw_paging();
+  }
+}
+}  // namespace
+
 void light_page_click() {
+  if (list_wheel(buttons[b_list], list_previous, list_next)) return;
   if (mouse_event != mouse_pressed) return;
   if (click_list()) return;
 
@@ -497,21 +520,11 @@ void light_page_click() {
     return;
   }
   if (widget_hit(buttons[b_next])) {
-    if (has_next_page()) {
-      ++light_list_page;
-      rebuild_list();
-      draw_list();
-      draw_paging();
-    }
+    list_next();
     return;
   }
   if (widget_hit(buttons[b_previous])) {
-    if (light_list_page > 0) {
-      --light_list_page;
-      rebuild_list();
-      draw_list();
-      draw_paging();
-    }
+    list_previous();
     return;
   }
   if (widget_hit(buttons[b_back])) current_page = page_main;

@@ -12,6 +12,7 @@
 #include "display/gfx.h"
 #include "pages/fetcher.h"
 #include "pages/information.h"
+#include "pages/list_wheel.h"
 #include "pages/sound_manager.h"
 #include "projects/project.h"
 #include "server_link/server_link.h"
@@ -593,8 +594,27 @@ void hide_page_buttons() {
   widget_draw_field(main_fields[main_title_field], main_title_text);
 }
 
+namespace {
+// The list's arrows, also worked by the wheel and Page Up / Page Down.
+void list_down() {
+  if ((list_scroll + 1) * list_rows_shown < list_count) {
+    ++list_scroll;
+    draw_list();
+  }
+}
+
+void list_up() {
+  if (list_scroll > 0) {
+    --list_scroll;
+    draw_list();
+  }
+}
+}  // namespace
+
 void main_page_click() {
-  if (transfer_active != 0 || mouse_event != mouse_pressed) return;
+  if (transfer_active != 0) return;
+  if (list_wheel(main_buttons[main_list_panel], list_up, list_down)) return;
+  if (mouse_event != mouse_pressed) return;
   if (main_summary[0]) {
     main_summary[0] = 0;
     draw_summary();
@@ -627,17 +647,11 @@ void main_page_click() {
     }
   }
   if (widget_hit(main_buttons[main_list_down])) {
-    if ((list_scroll + 1) * list_rows_shown < list_count) {
-      ++list_scroll;
-      draw_list();
-    }
+    list_down();
     return;
   }
   if (widget_hit(main_buttons[main_list_up])) {
-    if (list_scroll > 0) {
-      --list_scroll;
-      draw_list();
-    }
+    list_up();
     return;
   }
   for (int i = 0; i < selection_size; ++i) {

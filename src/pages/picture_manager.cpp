@@ -8,6 +8,7 @@
 #include "media/store.h"
 #include "pages/delete_question.h"
 #include "pages/information.h"
+#include "pages/list_wheel.h"
 #include "pages/select_file.h"
 #include "storage/fs.h"
 
@@ -143,10 +144,28 @@ void picture_page_tick() {
   take_chosen_file();
 }
 
+namespace {
+// The list's arrows, also worked by the wheel and Page Up / Page Down.
+void list_next() {
+  if (picture_count > uint32_t(picture_row_count) * (picture_list_page + 1u)) {
+    ++picture_list_page;
+    refresh_list();
+  }
+}
+
+void list_previous() {
+  if (picture_list_page > 0) {
+    --picture_list_page;
+    refresh_list();
+  }
+}
+}  // namespace
+
 void picture_page_click() {
+  if (list_wheel(&picture_buttons[pm_list_frame], list_previous, list_next)) return;
   if (mouse_event != mouse_pressed) return;
   if (widget_hit(&picture_buttons[pm_convert])) {
-    text_copy(".bmp", select_file_filter, select_file_filter_size);
+    text_copy(select_file_picture_endings, select_file_filter, select_file_filter_size);
     select_file_return_page = page_pictures;
     picture_file_waiting = 1;
     current_page = page_select_file;
@@ -164,17 +183,11 @@ void picture_page_click() {
     }
   }
   if (widget_hit(&picture_buttons[pm_next])) {
-    if (picture_count > uint32_t(picture_row_count) * (picture_list_page + 1u)) {
-      ++picture_list_page;
-      refresh_list();
-    }
+    list_next();
     return;
   }
   if (widget_hit(&picture_buttons[pm_previous])) {
-    if (picture_list_page > 0) {
-      --picture_list_page;
-      refresh_list();
-    }
+    list_previous();
     return;
   }
   if (widget_hit(&picture_buttons[pm_back])) current_page = page_main;

@@ -5,8 +5,10 @@
 #include "app/pages.h"
 #include "base/input.h"
 #include "display/gfx.h"
+#include "display/name_text.h"
 #include "media/store.h"
 #include "pages/information.h"
+#include "pages/list_wheel.h"
 #include "platform/files.h"
 #include "storage/fs.h"
 #include "storage/resource_import.h"
@@ -36,7 +38,10 @@ enum {
 };
 enum { sf_title, sf_directory, sf_file, sf_path_label, sf_hint1, sf_hint2, sf_path };
 
-const char last_path_name[] = "SelectFileLastPath";
+// Sounds (and any kind without a record of its own) keep the folder in the
+// record every earlier version kept it in; pictures have their own.
+const char sounds_record[] = "SelectFileLastPath";
+const char pictures_record[] = "SelectFilePicturePath";
 constexpr int path_limit = select_file_path_size - 1;
 
 // Set while a message is shown (a store too full to remember the folder, a
@@ -44,29 +49,71 @@ constexpr int path_limit = select_file_path_size - 1;
 // the user reached instead of the one last saved.
 bool keep_path_once = false;
 
-char found_names[find_files_max][find_files_slot];
-
 size_t length_of(const char* text, size_t limit) {
   size_t n = 0;
   while (n < limit && text[n]) ++n;
   return n;
 }
 
-// Copies at most 31 characters of `name`.
-void copy_name(const char* name, char* out) {
+// Copies at most size - 1 characters of `source`.
+void copy_bounded(const char* source, char* target, size_t size) {
   size_t n = 0;
-  for (; n < select_file_name_size - 1 && name[n]; ++n) out[n] = name[n];
-  out[n] = 0;
+  for (; n + 1 < size && source[n]; ++n) target[n] = source[n];
+  target[n] = 0;
 }
 
-bool ends_alike(const char* a, const char* b) {
-  for (int i = 0; i < 4; ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-    if (x != y) return false;
-  }
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+// Whether `name` ends in `ending` (its first `length` characters), upper and
+// lower case alike, as Windows matches "*.wav" ("RECORDER.WAV" is listed).
+bool ends_in(const char* name, size_t name_length, const char* ending, size_t length) {
+  if (length == 0 || name_length < length) return false;
+  const char* tail = name + name_length - length;
+  for (size_t i = 0; i < length; ++i)
+    if (lower(tail[i]) != lower(ending[i])) return false;
   return true;
+}
+
+// Calls `each(ending, length)` for every ending of a list separated by
+// spaces; stops when it answers true, and then answers true.
+template <class F>
+bool any_ending(const char* list, size_t size, F each) {
+  size_t i = 0;
+  while (i < size && list[i]) {
+    while (i < size && list[i] == ' ') ++i;
+    const size_t start = i;
+    while (i < size && list[i] && list[i] != ' ') ++i;
+    if (i > start && each(list + start, i - start)) return true;
+  }
+  return false;
+}
+
+bool matches_filter(const char* name) {
+  const size_t n = std::strlen(name);
+  return any_ending(select_file_filter, select_file_filter_size,
+                    [&](const char* ending, size_t length) { return ends_in(name, n, ending, length); });
+}
+
+enum class file_kind { other, sounds, pictures };
+
+// The kind of file asked for: the first ending of the filter that belongs
+// to sounds or to pictures decides.
+file_kind filter_kind() {
+  file_kind kind = file_kind::other;
+  auto in_list = [](const char* list, const char* ending, size_t length) {
+    return any_ending(list, std::strlen(list), [&](const char* e, size_t n) {
+      if (n != length) return false;
+      for (size_t i = 0; i < n; ++i)
+        if (lower(e[i]) != lower(ending[i])) return false;
+      return true;
+    });
+  };
+  any_ending(select_file_filter, select_file_filter_size, [&](const char* ending, size_t length) {
+    if (in_list(select_file_sound_endings, ending, length)) kind = file_kind::sounds;
+    if (in_list(select_file_picture_endings, ending, length)) kind = file_kind::pictures;
+    return kind != file_kind::other;
+  });
+  return kind;
 }
 
 // A message on the Information page; the page comes back in the folder the
@@ -84,22 +131,38 @@ void go_back() {
 }
 
 void save_path() {
-  // The path and zeros behind it: no remains of a longer earlier path.
-  uint8_t data[select_file_path_size] = {};
-  std::memcpy(data, select_file_path, length_of(select_file_path, path_limit));
-  if (fs_write_file(last_path_name, "", "Text", "1.00", data, sizeof data) != fs_ok) show(media_store_full_message);
+  // The record holds 128 bytes, the path and zeros behind it (no remains of
+  // a longer earlier path). A deeper folder is remembered by the deepest of
+  // its parents that fits, so the record never names a folder cut short.
+  uint8_t data[select_file_record_size] = {};
+  size_t keep = length_of(select_file_path, path_limit);
+  if (keep > select_file_record_size - 1) {
+    keep = 0;
+    for (size_t i = select_file_record_size - 2; i > 2; --i)
+      if (select_file_path[i] == '\\') {
+        keep = i + 1;
+        break;
+      }
+    if (keep == 0) keep = 3;  // the drive's root, "C:\"
+  }
+  std::memcpy(data, select_file_path, keep);
+  if (fs_write_file(select_file_record_name(), "", "Text", "1.00", data, sizeof data) != fs_ok)
+    show(media_store_full_message);
 }
 
 void load_path() {
   std::memset(select_file_path, 0, sizeof select_file_path);
-  const int16_t index = fs_find(last_path_name);
+  int16_t index = fs_find(select_file_record_name());
+  // Pictures start where the one earlier record left off, until they have
+  // a folder of their own.
+  if (index < 0) index = fs_find(sounds_record);
   if (index >= 0) {
     const uint32_t offset = fs_data_offset(index);
     const uint32_t length = fs_length(index);
     uint32_t count = length > offset ? length - offset : 0;
-    if (count > select_file_path_size) count = select_file_path_size;
+    if (count > select_file_record_size) count = select_file_record_size;
     fs_read(index, offset, select_file_path, count);
-    select_file_path[path_limit] = 0;
+    select_file_path[select_file_record_size - 1] = 0;
   }
   if (select_file_path[0] == 0) std::strcpy(select_file_path, "C:\\");
 }
@@ -116,66 +179,95 @@ void set_rows(select_file_row* rows, uint16_t x) {
 
 void draw_column(bool folders) {
   select_file_row* rows = folders ? select_file.folder_rows : select_file.file_rows;
-  const char(*names)[select_file_name_size] = folders ? select_file.folder_names : select_file.file_names;
-  const uint16_t count = folders ? select_file.folder_count : select_file.file_count;
-  const uint16_t screen = folders ? select_file.folder_screen : select_file.file_screen;
+  const std::vector<std::string>& names = folders ? select_file.folder_names : select_file.file_names;
+  const uint32_t count = folders ? select_file.folder_count : select_file.file_count;
+  const uint32_t screen = folders ? select_file.folder_screen : select_file.file_screen;
   widget_draw_button(&select_file_buttons[folders ? sf_folder_panel : sf_file_panel]);
   // The column's heading lies on its panel and goes back on top of it.
   widget_draw_field(&select_file_fields[folders ? sf_directory : sf_file], folders ? "Directory" : "File");
   for (int k = 0; k < select_file_row_count; ++k) {
     select_file_row& row = rows[k];
     row.active = 0;
-    const uint32_t i = uint32_t(screen) * select_file_row_count + uint32_t(k);
-    if (i >= count) continue;
-    copy_name(names[i], row.name);
+    const uint64_t i = uint64_t(screen) * select_file_row_count + uint64_t(k);
+    if (i >= count || i >= names.size()) continue;
+    copy_bounded(names[i].c_str(), row.name, sizeof row.name);
     row.active = 1;
-    // A name is drawn only as far as its column goes: nothing of it lies
-    // beside the panel, where the next folder's columns would not wipe it.
-    char shown[select_file_name_size];
-    copy_name(row.name, shown);
-    for (int n = int(std::strlen(shown)); n > 0 && gfx_text_width(0, shown) > row.width; --n) shown[n - 1] = 0;
+    // A name is drawn only as far as its column goes (nothing of it lies
+    // beside the panel, where the next folder's columns would not wipe it);
+    // a longer one ends in "...".
     draw_colour = 0;
-    gfx_text(0, row.x, row.y, shown, row.width, 0);
+    gfx_name(0, row.x, row.y, row.name, row.width);
   }
   if (screen > 0) widget_draw_button(&select_file_buttons[folders ? sf_folders_previous : sf_files_previous]);
-  if (count > (uint32_t(screen) + 1) * select_file_row_count)
+  if (count > (uint64_t(screen) + 1) * select_file_row_count)
     widget_draw_button(&select_file_buttons[folders ? sf_folders_next : sf_files_next]);
 }
 
+bool plain_text(const char* text) {
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
+    if (*p < 32 || *p > 126) return false;
+  return true;
+}
+
+// The path line: the whole path when it fits, otherwise "..." and as much
+// of its end as fits (the folder the user is in matters most).
+void draw_path() {
+  const field_rec& field = select_file_fields[sf_path];
+  if (plain_text(select_file_path) && gfx_text_width(field.font, select_file_path) <= field.width &&
+      length_of(select_file_path, path_limit) < 100) {
+    widget_draw_field(&field, select_file_path);
+    return;
+  }
+  widget_draw_field(&field, "");
+  static char tail[select_file_path_size + 4];
+  static char whole[2 * select_file_path_size];
+  const size_t length = length_of(select_file_path, path_limit);
+  for (size_t start = 0; start < length; ++start) {
+    // Only where a character begins (not inside a UTF-8 sequence).
+    if (start > 0 && (static_cast<unsigned char>(select_file_path[start]) & 0xC0) == 0x80) continue;
+    copy_bounded(start == 0 ? "" : gfx_cut_mark, tail, sizeof tail);
+    std::strncat(tail, select_file_path + start, sizeof tail - std::strlen(tail) - 1);
+    gfx_name_fit(field.font, tail, 1 << 20, whole, sizeof whole);
+    if (gfx_name_width(field.font, whole) <= field.width) break;
+  }
+  draw_colour = field.text_colour;
+  gfx_name(field.font, field.x, field.y, tail, field.width);
+}
+
 void rebuild_lists() {
+  select_file.folder_names.clear();
+  select_file.file_names.clear();
   select_file.folder_count = select_file.folder_screen = 0;
   select_file.file_count = select_file.file_screen = 0;
   widget_draw_button(&select_file_buttons[sf_path_panel]);
   widget_draw_field(&select_file_fields[sf_path_label], "Path");
-  widget_draw_field(&select_file_fields[sf_path], select_file_path);
+  draw_path();
 
-  char pattern[select_file_path_size + 4];
-  std::strcpy(pattern, select_file_path);
+  static char pattern[select_file_path_size + 4];
+  copy_bounded(select_file_path, pattern, select_file_path_size);
   std::strcat(pattern, "*.*");
-  const uint16_t n = find_files(pattern, found_names);
-  const size_t filter_length = length_of(select_file_filter, select_file_filter_size - 1);
-  for (uint16_t i = 0; i < n; ++i) {
-    const char* name = found_names[i];
+  // Every entry, in the order Windows lists its folders (names upper-cased).
+  const std::vector<plat_dir_entry> entries = find_files_all(pattern);
+  static char full[select_file_path_size + select_file_name_size];
+  for (const plat_dir_entry& entry : entries) {
+    const char* name = entry.name.c_str();
     if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-    char full[select_file_path_size + find_files_slot];
-    std::strcpy(full, select_file_path);
+    // A name this page could not hold whole could not be opened either.
+    if (entry.name.size() >= size_t(select_file_name_size)) continue;
+    copy_bounded(select_file_path, full, sizeof full);
     std::strcat(full, name);
     const uint32_t attributes = plat_attributes(full);
     if (attributes == 0xFFFFFFFFu) continue;
     if (attributes & plat_attr_folder) {
       // Hidden and system folders stay out of both columns.
       if (attributes & (plat_attr_hidden | plat_attr_system)) continue;
-      if (select_file.folder_count < select_file_max_names)
-        copy_name(name, select_file.folder_names[select_file.folder_count++]);
+      select_file.folder_names.push_back(entry.name);
       continue;
     }
-    // The ending is compared over the last four characters, upper and lower
-    // case alike, as Windows matches "*.wav" ("RECORDER.WAV" is listed).
-    const size_t length = std::strlen(name);
-    if (length < 4 || filter_length != 4 || !ends_alike(name + length - 4, select_file_filter)) continue;
-    if (select_file.file_count < select_file_max_names)
-      copy_name(name, select_file.file_names[select_file.file_count++]);
+    if (matches_filter(name)) select_file.file_names.push_back(entry.name);
   }
+  select_file.folder_count = uint32_t(select_file.folder_names.size());
+  select_file.file_count = uint32_t(select_file.file_names.size());
   draw_column(true);
   draw_column(false);
 }
@@ -186,20 +278,12 @@ constexpr uint16_t file_panel_sounds = 1;
 constexpr uint16_t file_panel_pictures = 3;
 constexpr uint16_t file_panel_other = 4;
 
-bool filter_is(const char* ending) {
-  for (int i = 0; i < select_file_filter_size; ++i) {
-    char c = select_file_filter[i];
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    if (c != ending[i]) return false;
-    if (c == 0) return true;
-  }
-  return false;
-}
-
 uint16_t file_panel_picture() {
-  if (filter_is(".wav")) return file_panel_sounds;
-  if (filter_is(".bmp")) return file_panel_pictures;
-  return file_panel_other;
+  switch (filter_kind()) {
+    case file_kind::sounds: return file_panel_sounds;
+    case file_kind::pictures: return file_panel_pictures;
+    default: return file_panel_other;
+  }
 }
 
 bool hit(const select_file_row& row) {
@@ -207,7 +291,40 @@ bool hit(const select_file_row& row) {
          mouse_y < uint32_t(row.y) + row.height;
 }
 
+// The columns' arrows, also worked by the wheel and Page Up / Page Down.
+void folders_next() {
+  if ((uint64_t(select_file.folder_screen) + 1) * select_file_row_count < select_file.folder_count) {
+    ++select_file.folder_screen;
+    draw_column(true);
+  }
+}
+
+void folders_previous() {
+  if (select_file.folder_screen > 0) {
+    --select_file.folder_screen;
+    draw_column(true);
+  }
+}
+
+void files_next() {
+  if ((uint64_t(select_file.file_screen) + 1) * select_file_row_count < select_file.file_count) {
+    ++select_file.file_screen;
+    draw_column(false);
+  }
+}
+
+void files_previous() {
+  if (select_file.file_screen > 0) {
+    --select_file.file_screen;
+    draw_column(false);
+  }
+}
+
 }  // namespace
+
+const char* select_file_record_name() {
+  return filter_kind() == file_kind::pictures ? pictures_record : sounds_record;
+}
 
 void select_file_init() {
   layout_use("QA SelectFile");
@@ -216,6 +333,8 @@ void select_file_init() {
   select_file_buttons[sf_file_panel].picture = file_panel_picture();
   set_rows(select_file.folder_rows, 90);
   set_rows(select_file.file_rows, 454);
+  select_file.folder_names.clear();
+  select_file.file_names.clear();
   select_file.folder_count = select_file.folder_screen = 0;
   select_file.file_count = select_file.file_screen = 0;
   if (keep_path_once) {
@@ -251,6 +370,8 @@ void select_file_key(uint8_t code) {
 }
 
 void select_file_click() {
+  if (list_wheel(&select_file_buttons[sf_folder_panel], folders_previous, folders_next)) return;
+  if (list_wheel(&select_file_buttons[sf_file_panel], files_previous, files_next)) return;
   if (mouse_event != mouse_pressed) return;
   if (widget_hit(&select_file_buttons[sf_cancel])) {
     select_file_key(27);
@@ -274,7 +395,7 @@ void select_file_click() {
     const size_t length = length_of(select_file_path, path_limit);
     // A folder whose path would not fit is not entered.
     if (length + std::strlen(row.name) + 1 > size_t(path_limit)) {
-      show("Error - Path too long! This folder's path would have more than 127 characters.");
+      show("Error - Path too long! This folder's path would have more than 1023 characters.");
       return;
     }
     std::strcat(select_file_path, row.name);
@@ -284,17 +405,11 @@ void select_file_click() {
     return;
   }
   if (widget_hit(&select_file_buttons[sf_folders_next])) {
-    if ((uint32_t(select_file.folder_screen) + 1) * select_file_row_count < select_file.folder_count) {
-      ++select_file.folder_screen;
-      draw_column(true);
-    }
+    folders_next();
     return;
   }
   if (widget_hit(&select_file_buttons[sf_folders_previous])) {
-    if (select_file.folder_screen > 0) {
-      --select_file.folder_screen;
-      draw_column(true);
-    }
+    folders_previous();
     return;
   }
   for (const select_file_row& row : select_file.file_rows) {
@@ -302,7 +417,7 @@ void select_file_click() {
     const size_t length = length_of(select_file_path, path_limit);
     // Cut short, the path would name another file: such a file is not taken.
     if (length + std::strlen(row.name) > size_t(path_limit)) {
-      show("Error - Path too long! This file's path would have more than 127 characters.");
+      show("Error - Path too long! This file's path would have more than 1023 characters.");
       return;
     }
     std::strcat(select_file_path, row.name);
@@ -311,18 +426,10 @@ void select_file_click() {
     return;
   }
   if (widget_hit(&select_file_buttons[sf_files_next])) {
-    if ((uint32_t(select_file.file_screen) + 1) * select_file_row_count < select_file.file_count) {
-      ++select_file.file_screen;
-      draw_column(false);
-    }
+    files_next();
     return;
   }
-  if (widget_hit(&select_file_buttons[sf_files_previous])) {
-    if (select_file.file_screen > 0) {
-      --select_file.file_screen;
-      draw_column(false);
-    }
-  }
+  if (widget_hit(&select_file_buttons[sf_files_previous])) files_previous();
 }
 
 void select_file_reset() {
@@ -330,7 +437,12 @@ void select_file_reset() {
   select_file_return_page = 0;
   std::memset(select_file_path, 0, sizeof select_file_path);
   select_file_cancelled = 0;
-  select_file = select_file_state{};
+  select_file.folder_names.clear();
+  select_file.file_names.clear();
+  select_file.folder_count = select_file.folder_screen = 0;
+  select_file.file_count = select_file.file_screen = 0;
+  for (select_file_row& row : select_file.folder_rows) row = select_file_row{};
+  for (select_file_row& row : select_file.file_rows) row = select_file_row{};
   for (auto& b : select_file_buttons) b = button_rec{};
   for (auto& f : select_file_fields) f = field_rec{};
   keep_path_once = false;

@@ -7,11 +7,13 @@
 #include "base/input.h"
 #include "base/text.h"
 #include "display/gfx.h"
+#include "display/name_text.h"
 #include "media/sound.h"
 #include "media/store.h"
 #include "platform/audio.h"
 #include "pages/delete_question.h"
 #include "pages/information.h"
+#include "pages/list_wheel.h"
 #include "pages/keyboard.h"
 #include "pages/select_file.h"
 #include "storage/fs.h"
@@ -146,8 +148,11 @@ void draw_sources() {
     widget_draw_button(&row.button);
     draw_colour = 0;
     gfx_text(0, 361, uint16_t(row.button.y + 2), row.label, 120, 0);
+    // The file's name as far as the button goes (a longer one ends in
+    // "..."; letters the font lacks show as a stand-in).
     draw_colour = 0xFFFF;
-    gfx_text(0, 491, uint16_t(row.button.y + 2), row.base_name, 120, 0);
+    gfx_name(0, 491, uint16_t(row.button.y + 2), row.base_name,
+             uint16_t(row.button.x + row.button.width - 6 - 491));
   }
   char number[2] = {0, 0};
   for (int r = 0; r < sound_source_count; ++r) {
@@ -452,7 +457,27 @@ void sound_page_tick() {
   }
 }
 
+namespace {
+// The list's arrows, also worked by the wheel and Page Up / Page Down.
+void list_next() {
+  if (sound_count > uint32_t(sound_row_count) * (sound_list_page + 1u)) {
+    ++sound_list_page;
+    rebuild_list();
+    draw_list();
+  }
+}
+
+void list_previous() {
+  if (sound_list_page > 0) {
+    --sound_list_page;
+    rebuild_list();
+    draw_list();
+  }
+}
+}  // namespace
+
 void sound_page_click() {
+  if (list_wheel(&sound_buttons[sm_list_frame], list_previous, list_next)) return;
   if (mouse_event != mouse_pressed) return;
   for (sound_list_row& row : sound_rows) {
     if (!row.used || !widget_hit(&row.delete_button)) continue;
@@ -478,7 +503,7 @@ void sound_page_click() {
   for (int r = 0; r < sound_source_count; ++r) {
     if (!sound_sources[r].visible || !widget_hit(&sound_sources[r].button)) continue;
     sound_selected_row = int16_t(r);
-    text_copy(".wav", select_file_filter, select_file_filter_size);
+    text_copy(select_file_sound_endings, select_file_filter, select_file_filter_size);
     select_file_return_page = page_sounds;
     sound_file_waiting = 1;
     current_page = page_select_file;
@@ -513,19 +538,11 @@ void sound_page_click() {
     return;
   }
   if (widget_hit(&sound_buttons[sm_next])) {
-    if (sound_count > uint32_t(sound_row_count) * (sound_list_page + 1u)) {
-      ++sound_list_page;
-      rebuild_list();
-      draw_list();
-    }
+    list_next();
     return;
   }
   if (widget_hit(&sound_buttons[sm_previous])) {
-    if (sound_list_page > 0) {
-      --sound_list_page;
-      rebuild_list();
-      draw_list();
-    }
+    list_previous();
     return;
   }
   if (widget_hit(&sound_buttons[sm_back])) {

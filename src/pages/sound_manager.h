@@ -10,7 +10,7 @@
 constexpr int sound_name_size = 31;  // 30 characters and a NUL
 constexpr int sound_row_count = 17;
 constexpr int sound_source_count = 3;
-constexpr int sound_base_size = 32;   // 31 characters and a NUL
+constexpr int sound_base_size = 256;  // a file name of any length and a NUL
 constexpr int sound_label_size = 12;  // 11 characters and a NUL
 constexpr int sound_extension_size = 5;  // ".wav", ".ogg" as the file writes it, and a NUL
 constexpr int sound_button_count = 10;

@@ -11,6 +11,8 @@ const plat_window_backend* active = nullptr;
 const plat_audio_backend* active_audio = nullptr;
 bool auto_acknowledge = false;
 int requested_scale = 0;
+plat_message_painter message_painter = nullptr;
+bool system_box_fails = false;
 }  // namespace
 
 void plat_window_set_scale(int scale) {
@@ -29,6 +31,29 @@ int plat_scale_for_area(int width, int height, int usable_w, int usable_h) {
     if (int64_t(n) * width * 10 <= int64_t(usable_w) * 9 && int64_t(n) * height * 10 <= int64_t(usable_h) * 9)
       best = n;
   return best;
+}
+
+int plat_scale_that_fits(int asked, int width, int height, int frame_w, int frame_h, int usable_w, int usable_h) {
+  if (asked < 1) asked = 1;
+  if (asked > plat_scale_max) asked = plat_scale_max;
+  if (usable_w <= 0 || usable_h <= 0) return asked;
+  int n = asked;
+  while (n > 1 && (int64_t(n) * width + frame_w > usable_w || int64_t(n) * height + frame_h > usable_h)) --n;
+  return n;
+}
+
+void plat_scale_lowered_note(int asked, int used, int width, int height, int usable_w, int usable_h) {
+  std::fprintf(stderr,
+               "quorvan-assistant: the window at scale %d (%d x %d) does not fit the desktop's %d x %d; "
+               "scale %d is used instead\n",
+               asked, asked * width, asked * height, usable_w, usable_h, used);
+}
+
+void plat_window_place(int area_x, int area_y, int area_w, int area_h, int window_w, int window_h, int& x, int& y) {
+  x = area_x + (area_w - window_w) / 2;
+  y = area_y + (area_h - window_h) / 2;
+  if (x < area_x) x = area_x;
+  if (y < area_y) y = area_y;
 }
 
 bool plat_audio_play(const int16_t* samples, size_t count, uint32_t rate) {
@@ -79,6 +104,11 @@ void plat_present(const uint8_t* bgr0, int width, int height, int top, int botto
 }
 
 void plat_message_box_auto(bool on) { auto_acknowledge = on; }
+
+void plat_message_box_set_painter(plat_message_painter painter) { message_painter = painter; }
+plat_message_painter plat_message_box_painter() { return message_painter; }
+void plat_message_box_system_fails(bool on) { system_box_fails = on; }
+bool plat_message_box_system_failing() { return system_box_fails; }
 
 void plat_message_box(const char* caption, const char* text) {
   // Every message also goes to standard error, so unattended runs and logs

@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 enum class plat_backend { desktop, headless };
 
@@ -22,6 +23,7 @@ enum class plat_event_kind {
   paint,        // the window needs the frame shown again
   close,        // the user closed the window
   drop,         // files dropped on the window: path = the first, count = how many
+  wheel,        // the mouse wheel turned: wheel notches (positive away from the user), x, y
 };
 
 struct plat_event {
@@ -32,6 +34,8 @@ struct plat_event {
   int32_t x = 0;
   int32_t y = 0;
   uint32_t vk = 0;
+  // wheel: whole notches turned, positive away from the user (up).
+  int32_t wheel = 0;
   // drop: the first file as a Windows-style path (plat_win_path), and the
   // number of files dropped at once. A file that has no Windows-style name
   // (outside the QUORVAN_ROOT sandbox) gives an empty path.
@@ -53,6 +57,20 @@ int plat_window_scale();
 // fits within 90 % of a usable area of usable_w x usable_h; 1 when even
 // that does not fit (small screens) or the area is unknown (0).
 int plat_scale_for_area(int width, int height, int usable_w, int usable_h);
+// A factor asked for, lowered where the window would not fit: the largest
+// from `asked` down to 1 at which a width x height frame enlarged, with
+// frame_w x frame_h more for the window's border and title bar, fits within
+// a usable area of usable_w x usable_h; `asked` as it is when the area is
+// unknown (0).
+int plat_scale_that_fits(int asked, int width, int height, int frame_w, int frame_h, int usable_w, int usable_h);
+// Standard error's line for a factor lowered from `asked` to `used` on a
+// usable area of usable_w x usable_h.
+void plat_scale_lowered_note(int asked, int used, int width, int height, int usable_w, int usable_h);
+// Where the top-left corner of a window of outer size window_w x window_h
+// goes: centred on the usable area at area_x, area_y (area_w x area_h), but
+// never left of it or above it, so the title bar (and with it the means to
+// move the window) stays on the desktop when the window is larger.
+void plat_window_place(int area_x, int area_y, int area_w, int area_h, int window_w, int window_h, int& x, int& y);
 
 // Opens the centred window with the given client size (headless: nothing is
 // shown). false with a reason in `error` when no display can be had.
@@ -68,7 +86,31 @@ bool plat_next_event(plat_event& event);
 // each stored as the bytes blue, green, red, 0.
 void plat_present(const uint8_t* bgr0, int width, int height, int top, int bottom);
 // A modal message box with an OK button; returns when it is acknowledged.
+// Where the system's message box cannot be shown, the program's own message
+// window stands in for it (below); the text also goes to standard error.
 void plat_message_box(const char* caption, const char* text);
+
+// The program's own message window: a small window with the caption, the
+// text and an OK button, drawn by the program itself, shown when the
+// system's message box fails. The layer that has the fonts registers the
+// painter that draws it; without one the message goes to standard error
+// only.
+struct plat_message_picture {
+  std::vector<uint8_t> bgr0;  // width * height pixels, each blue, green, red, 0
+  int width = 0;
+  int height = 0;
+  int ok_x = 0, ok_y = 0, ok_width = 0, ok_height = 0;  // the OK button
+};
+// Draws the window for `caption` and `text`, its OK button pressed when
+// `ok_down`; false when it cannot.
+using plat_message_painter = bool (*)(const char* caption, const char* text, bool ok_down,
+                                      plat_message_picture& picture);
+void plat_message_box_set_painter(plat_message_painter painter);
+plat_message_painter plat_message_box_painter();
+// Tests: the system's message box fails, as it does where it cannot be
+// shown, so the program's own window is used.
+void plat_message_box_system_fails(bool on);
+bool plat_message_box_system_failing();
 void plat_window_close();
 // Unattended runs (a fixed number of ticks) acknowledge message boxes at
 // once instead of waiting for the user; they are still printed and recorded.

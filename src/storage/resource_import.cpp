@@ -36,10 +36,16 @@ bool listed_before(const plat_dir_entry& a, const plat_dir_entry& b) {
 
 }  // namespace
 
-uint16_t find_files(const char* pattern, char (*names)[find_files_slot]) {
-  if (!pattern || !names) return 0;
+std::vector<plat_dir_entry> find_files_all(const char* pattern) {
+  if (!pattern) return {};
   std::vector<plat_dir_entry> entries = plat_list(pattern);
   std::sort(entries.begin(), entries.end(), listed_before);
+  return entries;
+}
+
+uint16_t find_files(const char* pattern, char (*names)[find_files_slot]) {
+  if (!pattern || !names) return 0;
+  const std::vector<plat_dir_entry> entries = find_files_all(pattern);
   uint16_t count = 0;
   for (const plat_dir_entry& e : entries) {
     if (count >= find_files_max) break;

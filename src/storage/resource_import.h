@@ -2,6 +2,9 @@
 // form; each start takes them into the store and deletes them.
 #pragma once
 #include <cstdint>
+#include <vector>
+
+#include "platform/files.h"
 
 void resource_import();
 
@@ -19,3 +22,7 @@ constexpr int find_files_slot = 256;
 // (find_files_max slots of find_files_slot bytes) in name order, upper and
 // lower case alike, as Windows lists its folders; returns the count.
 uint16_t find_files(const char* pattern, char (*names)[find_files_slot]);
+// Every entry matching `pattern`, in the order find_files lists them, with
+// the attributes the listing gives (the Select File page reaches every
+// entry of a folder, not only the first find_files_max).
+std::vector<plat_dir_entry> find_files_all(const char* pattern);

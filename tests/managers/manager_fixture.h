@@ -37,16 +37,17 @@ class manager_test : public page_test {
   // screens as a person would; false when no screen shows it.
   bool click_name(bool folders, const std::string& name) {
     const button_rec& next = select_file_buttons[folders ? 6 : 9];
-    for (int screen = 0; screen < 8; ++screen) {
+    for (;;) {
       const select_file_row* rows = folders ? select_file.folder_rows : select_file.file_rows;
       for (int k = 0; k < select_file_row_count; ++k)
         if (rows[k].active && name == rows[k].name) {
           click_row(rows[k]);
           return true;
         }
+      const uint32_t screen = folders ? select_file.folder_screen : select_file.file_screen;
       click_on(next);
+      if ((folders ? select_file.folder_screen : select_file.file_screen) == screen) return false;
     }
-    return false;
   }
 
   // On the Select File page: Up to the drive's root, then down through the
@@ -66,6 +67,16 @@ class manager_test : public page_test {
     if (!file.empty()) {
       ASSERT_TRUE(click_name(false, file)) << file;
     }
+  }
+
+  // Whether a text was drawn that begins with `start` and ends with `end`
+  // (a name cut to its column).
+  bool drawn_prefix(const std::string& start, const std::string& end) const {
+    for (const auto& t : h->texts())
+      if (t.text.size() >= start.size() + end.size() && t.text.compare(0, start.size(), start) == 0 &&
+          t.text.compare(t.text.size() - end.size(), end.size(), end) == 0)
+        return true;
+    return false;
   }
 
   std::string message() const { return h->page() == page_information ? info_message : ""; }
@@ -95,8 +106,12 @@ class manager_test : public page_test {
     return v;
   }
 
-  // Files in the store besides the remembered folder of the Select File page.
-  static int stored_files() { return int(fs_header.file_count) - (fs_find("SelectFileLastPath") >= 0 ? 1 : 0); }
+  // Files in the store besides the remembered folders of the Select File
+  // page (one for sounds, one for pictures).
+  static int stored_files() {
+    return int(fs_header.file_count) - (fs_find("SelectFileLastPath") >= 0 ? 1 : 0) -
+           (fs_find("SelectFilePicturePath") >= 0 ? 1 : 0);
+  }
 
   // A file of the store in the given category, as a manager stores it.
   static void store_file(const std::string& name, const char* category) {

@@ -1,6 +1,8 @@
 // The Select File page worked with the mouse on a real folder tree: the two
 // columns and their screens, the filter, hidden folders, Up, Cancel, a
 // choice, and the folder remembered in the store across a restart.
+// (select_file_folders_test.cpp has the folders of real users: hundreds of
+// files, long names, letters outside ASCII, every ending, a folder per kind.)
 #include <fstream>
 
 #include "manager_fixture.h"
@@ -41,27 +43,28 @@ TEST_F(select_file_test, first_run_lists_the_root_with_the_filter_and_without_hi
   EXPECT_STREQ(select_file_path, "C:\\");
   EXPECT_TRUE(drawn("C:\\"));
   EXPECT_EQ(as_set(shown_folders()), (std::set<std::string>{"ProgramData", "Sounds", "Folder.wav",
-                                                            "Station announcements of the ye"}));
+                                                            "Station announcements of the year 1998"}));
   // Hidden files are listed, hidden folders are not; the ending is compared
-  // without regard to case, as Windows matches "*.wav"; long names are cut
-  // to 31 characters.
+  // without regard to case, as Windows matches "*.wav"; long names are
+  // listed whole.
   EXPECT_EQ(as_set(shown_files()), (std::set<std::string>{"horn.wav", ".wav", ".quiet.wav", "X.WAV", "bell.Wav",
-                                                          "A long recording of the eleven "}));
+                                                          "A long recording of the eleven o'clock train.wav"}));
   EXPECT_EQ(select_file.folder_count, 4);
   EXPECT_EQ(select_file.file_count, 6);
   EXPECT_TRUE(drawn("horn.wav"));
   // Nothing of the first run is stored until the folder changes.
   EXPECT_EQ(fs_find("SelectFileLastPath"), -1);
 
-  // Up from the root does nothing; the cut folder name leads nowhere.
+  // Up from the root does nothing; the long folder name leads into it.
   click_on(select_file_buttons[5]);
   EXPECT_STREQ(select_file_path, "C:\\");
   EXPECT_EQ(fs_find("SelectFileLastPath"), -1);
-  ASSERT_TRUE(click_name(true, "Station announcements of the ye"));
-  EXPECT_STREQ(select_file_path, "C:\\Station announcements of the ye\\");
+  touch("C:\\Station announcements of the year 1998\\noon.wav");
+  ASSERT_TRUE(click_name(true, "Station announcements of the year 1998"));
+  EXPECT_STREQ(select_file_path, "C:\\Station announcements of the year 1998\\");
   EXPECT_TRUE(shown_folders().empty());
-  EXPECT_TRUE(shown_files().empty());
-  EXPECT_EQ(stored_path(), "C:\\Station announcements of the ye\\");
+  EXPECT_EQ(shown_files(), std::vector<std::string>{"noon.wav"});
+  EXPECT_EQ(stored_path(), "C:\\Station announcements of the year 1998\\");
   click_on(select_file_buttons[5]);
   EXPECT_STREQ(select_file_path, "C:\\");
   EXPECT_EQ(h->page(), page_select_file);
@@ -84,68 +87,72 @@ TEST_F(select_file_test, the_columns_list_by_name_and_match_the_ending_in_any_ca
             (std::vector<std::string>{"aB.wav", "a_horn.wav", "Bell.Wav", "recorder.wav", "RECORDER2.WAV", "zz.WAV"}));
   EXPECT_TRUE(drawn("RECORDER2.WAV"));
 
-  // 202 entries, made in an order of their own: ".", "..", the 40 folders
-  // and the first 58 files by name are the 100 looked at.
+  // 202 entries, made in an order of their own: all of them are listed,
+  // by name, not only the first 100.
   for (int i = 159; i >= 0; i -= 2) touch("C:\\Many\\take_" + std::to_string(1000 + i) + ".wav");
   for (int i = 0; i < 160; i += 2) touch("C:\\Many\\take_" + std::to_string(1000 + i) + ".wav");
   for (int i = 39; i >= 0; --i) std::filesystem::create_directories(host("C:\\Many\\Set " + std::to_string(10 + i)));
   click_on(select_file_buttons[5]);
   ASSERT_TRUE(click_name(true, "Many"));
-  ASSERT_EQ(select_file.folder_count, 40);
-  ASSERT_EQ(select_file.file_count, 58);
+  ASSERT_EQ(select_file.folder_count, 40u);
+  ASSERT_EQ(select_file.file_count, 160u);
   std::vector<std::string> folders, files;
   for (int i = 0; i < 16; ++i) folders.push_back("Set " + std::to_string(10 + i));
   for (int i = 0; i < 16; ++i) files.push_back("take_" + std::to_string(1000 + i) + ".wav");
   EXPECT_EQ(shown_folders(), folders);
   EXPECT_EQ(shown_files(), files);
   for (int screen = 0; screen < 3; ++screen) click_on(select_file_buttons[9]);
-  ASSERT_EQ(select_file.file_screen, 3);
-  EXPECT_EQ(shown_files().back(), "take_1057.wav");
+  ASSERT_EQ(select_file.file_screen, 3u);
+  EXPECT_EQ(shown_files().back(), "take_1063.wav");
 }
 
 // A click that cannot be taken says why: a file or a folder whose path
-// would pass 127 characters. Each limit is tried at 127 and 128.
-TEST_F(select_file_test, a_path_that_would_pass_127_characters_is_refused_with_a_message) {
-  const std::string a30(30, 'a'), b31(31, 'b');
-  // C:\ + 30\ + 30\ + 30\ is 96 characters; with a 31-character third folder 97.
-  const std::string short_folder = "C:\\" + a30 + "\\" + a30 + "\\" + a30 + "\\";
-  const std::string long_folder = "C:\\" + a30 + "\\" + a30 + "\\" + b31 + "\\";
-  ASSERT_EQ(short_folder.size(), 96u);
-  ASSERT_EQ(long_folder.size(), 97u);
-  const std::string file30 = std::string(26, 'f') + ".wav", file31 = std::string(27, 'g') + ".wav";
-  touch(long_folder + file30);
-  touch(long_folder + file31);
-  std::filesystem::create_directories(host(long_folder + std::string(29, 'c')));  // 127
-  std::filesystem::create_directories(host(long_folder + std::string(30, 'd')));  // 128
-  std::filesystem::create_directories(host(short_folder));
+// would pass 1023 characters. Each limit is tried at 1023 and 1024. The
+// store remembers such a deep folder by the deepest of its parents whose
+// path fits the record's 127 characters.
+TEST_F(select_file_test, a_path_that_would_pass_1023_characters_is_refused_with_a_message) {
+  const std::string a250(250, 'a');
+  // C:\Deep\ + four folders of 250 characters: 3 + 5 + 4 * 251 = 1012.
+  std::string deep = "C:\\Deep\\";
+  for (int i = 0; i < 4; ++i) deep += a250 + "\\";
+  ASSERT_EQ(deep.size(), 1012u);
+  const std::string file_fits = std::string(7, 'f') + ".wav";    // 1023
+  const std::string file_longer = std::string(8, 'g') + ".wav";  // 1024
+  touch(deep + file_fits);
+  touch(deep + file_longer);
+  std::filesystem::create_directories(host(deep + std::string(10, 'c')));  // 1023 with its "\"
+  std::filesystem::create_directories(host(deep + std::string(11, 'd')));  // 1024
   call(".wav");
-  for (const std::string& part : {a30, a30, b31}) ASSERT_TRUE(click_name(true, part)) << part;
-  ASSERT_EQ(std::string(select_file_path), long_folder);
+  ASSERT_TRUE(click_name(true, "Deep"));
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(click_name(true, a250)) << i;
+  ASSERT_EQ(std::string(select_file_path), deep);
+  EXPECT_EQ(stored_path(), "C:\\Deep\\");
 
-  ASSERT_TRUE(click_name(false, file31));
-  EXPECT_EQ(message(), "Error - Path too long! This file's path would have more than 127 characters.");
+  ASSERT_TRUE(click_name(false, file_longer));
+  EXPECT_EQ(message(), "Error - Path too long! This file's path would have more than 1023 characters.");
   EXPECT_TRUE(message_fits());
   dismiss();
   EXPECT_EQ(h->page(), page_select_file);
-  EXPECT_EQ(std::string(select_file_path), long_folder);
-  EXPECT_EQ(select_file.file_count, 2);
+  EXPECT_EQ(std::string(select_file_path), deep);
+  EXPECT_EQ(select_file.file_count, 2u);
 
-  ASSERT_TRUE(click_name(true, std::string(30, 'd')));
-  EXPECT_EQ(message(), "Error - Path too long! This folder's path would have more than 127 characters.");
+  ASSERT_TRUE(click_name(true, std::string(11, 'd')));
+  EXPECT_EQ(message(), "Error - Path too long! This folder's path would have more than 1023 characters.");
   EXPECT_TRUE(message_fits());
   dismiss();
-  EXPECT_EQ(std::string(select_file_path), long_folder);
-  EXPECT_EQ(stored_path(), long_folder);
+  EXPECT_EQ(std::string(select_file_path), deep);
 
-  ASSERT_TRUE(click_name(true, std::string(29, 'c')));
+  ASSERT_TRUE(click_name(true, std::string(10, 'c')));
   EXPECT_EQ(h->page(), page_select_file);
-  EXPECT_EQ(std::string(select_file_path).size(), 127u);
-  EXPECT_EQ(stored_path(), long_folder + std::string(29, 'c') + "\\");
+  EXPECT_EQ(std::string(select_file_path).size(), 1023u);
   click_on(select_file_buttons[5]);
-  ASSERT_TRUE(click_name(false, file30));
+  ASSERT_TRUE(click_name(false, file_fits));
   EXPECT_EQ(h->page(), page_sounds);
-  EXPECT_EQ(std::string(select_file_path), long_folder + file30);
-  EXPECT_EQ(std::string(select_file_path).size(), 127u);
+  EXPECT_EQ(std::string(select_file_path), deep + file_fits);
+  EXPECT_EQ(std::string(select_file_path).size(), 1023u);
+  // The remembered folder is still the record of 128 bytes it always was.
+  EXPECT_EQ(stored_data("SelectFileLastPath").size(), 128u);
+  EXPECT_EQ(stored_path(), "C:\\Deep\\");
 }
 
 // Names wider than their column are drawn only as far as the column goes,

@@ -43,7 +43,7 @@ class sound_manager_test : public manager_test {
     click_on(sound_sources[row].button);
     h->tick();
     ASSERT_EQ(h->page(), page_select_file);
-    EXPECT_STREQ(select_file_filter, ".wav");
+    EXPECT_STREQ(select_file_filter, select_file_sound_endings);
     pick(win_folder, file);
     h->tick(2);
   }
@@ -275,16 +275,23 @@ TEST_F(sound_manager_test, a_recording_named_in_capitals_is_listed_and_made_into
   EXPECT_EQ(stored_data("Recorder~"), expected_sound({s}));
 }
 
-TEST_F(sound_manager_test, a_name_cut_at_31_characters_cannot_be_opened) {
-  sox_wav(host("C:\\Sounds\\Platform two announcement at noon.wav"), {1, 2, 3, 4, 5, 6, 7, 8});
+// A recording with a name of 60 characters (and so a source longer than
+// the 31 characters a stored name has) is picked whole and made into a
+// sound; the button shows as much of the name as fits, ending in "...".
+TEST_F(sound_manager_test, a_source_name_of_sixty_characters_is_picked_whole_and_made_into_a_sound) {
+  const std::string base = "Platform two announcement at noon for the eleven-fifteen exp";
+  ASSERT_EQ(base.size(), 60u);
+  sox_wav(host("C:\\Sounds\\" + base + ".wav"), {1, 2, 3, 4, 5, 6, 7, 8});
   open_manager();
   name_sound("Platform");
   click_on(sound_buttons[b_single]);
-  choose(0, "C:\\Sounds", "Platform two announcement at no");
-  EXPECT_STREQ(sound_sources[0].base_name, "Platform two announcement a");
+  choose(0, "C:\\Sounds", base + ".wav");
+  EXPECT_EQ(std::string(sound_sources[0].base_name), base);
+  EXPECT_TRUE(drawn_prefix(base.substr(0, 10), "..."));
   create();
-  EXPECT_EQ(message(), "Error Opening File!");
-  EXPECT_EQ(fs_find("Platform~"), -1);
+  EXPECT_EQ(h->page(), page_sounds);
+  EXPECT_EQ(stored_data("Platform~"),
+            expected_sound({samples_of(host("C:\\Sounds\\" + base + ".wav"))}));
 }
 
 TEST_F(sound_manager_test, a_full_store_is_reported_and_keeps_nothing) {

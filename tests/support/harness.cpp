@@ -169,6 +169,15 @@ void harness::move(int x, int y) {
   app_handle_event(e);
 }
 
+void harness::wheel(int x, int y, int notches) {
+  plat_event e = make_event(plat_event_kind::wheel);
+  e.x = x;
+  e.y = y;
+  e.wheel = notches;
+  app_handle_event(e);
+  tick();
+}
+
 void harness::click(int x, int y) {
   press(x, y);
   tick();

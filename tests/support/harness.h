@@ -39,6 +39,9 @@ class harness {
   void press(int x, int y, int button = 0);
   void release(int button = 0);
   void move(int x, int y);
+  // The mouse wheel turned `notches` (positive away from the user, that is
+  // up) with the pointer at x, y, then a tick for the page to act on it.
+  void wheel(int x, int y, int notches);
   // Press, tick, release, tick: one click that the page acts on.
   void click(int x, int y);
   // Files dropped on the window: the first one's Windows-style path and how

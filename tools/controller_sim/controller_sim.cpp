@@ -477,16 +477,11 @@ int main(int argc, char** argv) {
   // defaults to the loopback address.
   settings_reset();
   std::snprintf(settings.sim_host, sizeof settings.sim_host, "127.0.0.1");
-  if (const char* v = std::getenv("QUORVAN_SIM_PORTS"); v && *v && !settings_set_sim_ports(v)) {
-    std::fprintf(stderr, "controller_sim: QUORVAN_SIM_PORTS has a value that cannot be used\n");
-    return exit_usage;
-  }
+  // The environment is read after the command line, and only for what the
+  // command line left out: a bad variable does not stop a run whose options
+  // name good values.
+  bool ports_given = false, host_given = false;
   plat_ipv4 host_address = 0;
-  if (const char* v = std::getenv("QUORVAN_SIM_HOST");
-      v && *v && (!plat_ipv4_parse(v, host_address) || !settings_set_sim_host(v))) {
-    std::fprintf(stderr, "controller_sim: QUORVAN_SIM_HOST has a value that cannot be used\n");
-    return exit_usage;
-  }
   std::string command, out_dir, file_path, ident = "ZQV1.0", revision = "2.01";
   double timeout_s = 10, stay_s = 0, piece = max_read_piece;
   auto wrong = [](const char* text, const char* what) {
@@ -508,6 +503,8 @@ int main(int argc, char** argv) {
       // The datagrams go to an address, never to a name to be looked up.
       if (a == "--sim-host" && (!plat_ipv4_parse(v, host_address) || !settings_set_sim_host(v)))
         return wrong(a.c_str(), "needs an IPv4 address (a.b.c.d)");
+      ports_given = ports_given || a == "--sim-ports";
+      host_given = host_given || a == "--sim-host";
       if (a == "--ident") ident = v;
       if (a == "--revision") revision = v;
       if (a == "--piece" && !parse_number(v, 1, max_read_piece, piece)) return wrong(a.c_str(), "needs 1 to 250");
@@ -523,6 +520,15 @@ int main(int argc, char** argv) {
     } else {
       return wrong("unknown argument", a.c_str());
     }
+  }
+  if (const char* v = std::getenv("QUORVAN_SIM_PORTS"); !ports_given && v && *v && !settings_set_sim_ports(v)) {
+    std::fprintf(stderr, "controller_sim: QUORVAN_SIM_PORTS has a value that cannot be used (IN:OUT)\n");
+    return exit_usage;
+  }
+  if (const char* v = std::getenv("QUORVAN_SIM_HOST");
+      !host_given && v && *v && (!plat_ipv4_parse(v, host_address) || !settings_set_sim_host(v))) {
+    std::fprintf(stderr, "controller_sim: QUORVAN_SIM_HOST has a value that cannot be used\n");
+    return exit_usage;
   }
   if (ident.size() > 45 || revision.size() > 5) return wrong("--ident or --revision", "is too long");
   if (command == "fetch" && out_dir.empty()) return wrong("fetch", "needs --out DIR");

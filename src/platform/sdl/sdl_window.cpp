@@ -28,6 +28,7 @@
 #include <poll.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -76,13 +77,19 @@ void find_display_connection() {
   }
 }
 
-// The factor asked for, or the largest that fits the usable area of the
-// display the window opens on.
-int choose_scale(int asked, int width, int height) {
-  if (asked >= 1) return asked > plat_scale_max ? plat_scale_max : asked;
-  SDL_Rect usable{};
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-  return plat_scale_for_area(width, height, usable.w, usable.h);
+// The usable area of the display the window opens on (the desktop less
+// its panels, where the window manager tells); false when none is known.
+bool usable_area(SDL_Rect& area) {
+  if (SDL_GetDisplayUsableBounds(0, &area) == 0 && area.w > 0 && area.h > 0) return true;
+  return SDL_GetDisplayBounds(0, &area) == 0 && area.w > 0 && area.h > 0;
+}
+
+// The factor asked for, lowered where that would not fit the usable area,
+// or with none asked the largest that fits it.
+int choose_scale(int asked, int width, int height, const SDL_Rect* area) {
+  if (asked >= 1) return area ? plat_scale_that_fits(asked, width, height, 0, 0, area->w, area->h)
+                              : (asked > plat_scale_max ? plat_scale_max : asked);
+  return area ? plat_scale_for_area(width, height, area->w, area->h) : 1;
 }
 
 bool open(const char* title, int width, int height, int asked_scale, std::string& error) {
@@ -102,9 +109,38 @@ bool open(const char* title, int width, int height, int asked_scale, std::string
     SDL_Quit();
     return false;
   }
-  scale = choose_scale(asked_scale, width, height);
-  window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * scale,
-                            height * scale, SDL_WINDOW_SHOWN);
+  SDL_Rect area{};
+  const bool area_known = usable_area(area);
+  scale = choose_scale(asked_scale, width, height, area_known ? &area : nullptr);
+  // Centred, but never with its top-left corner off the desktop: a window
+  // larger than the desktop keeps its title bar in reach. SDL places the
+  // client area; the border is not known before the window is shown.
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+  if (area_known) plat_window_place(area.x, area.y, area.w, area.h, width * scale, height * scale, x, y);
+  window = SDL_CreateWindow(title, x, y, width * scale, height * scale, SDL_WINDOW_SHOWN);
+  if (window && area_known) {
+    // Shown, the window has its border: the scale asked for is lowered
+    // further if the border leaves it too large, and the whole window,
+    // border and title bar included, is placed anew.
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 && top + left + bottom + right > 0) {
+      if (asked_scale >= 1) {
+        const int fitting =
+            plat_scale_that_fits(scale, width, height, left + right, top + bottom, area.w, area.h);
+        if (fitting != scale) {
+          scale = fitting;
+          SDL_SetWindowSize(window, width * scale, height * scale);
+        }
+      }
+      int fx = 0, fy = 0;
+      plat_window_place(area.x, area.y, area.w, area.h, width * scale + left + right, height * scale + top + bottom,
+                        fx, fy);
+      SDL_SetWindowPosition(window, fx + left, fy + top);
+    }
+  }
+  if (asked_scale >= 1 && scale < asked_scale)
+    plat_scale_lowered_note(asked_scale > plat_scale_max ? plat_scale_max : asked_scale, scale, width, height,
+                            area.w, area.h);
   if (!window || !SDL_GetWindowSurface(window)) {
     error = SDL_GetError();
     if (window) SDL_DestroyWindow(window);
@@ -183,6 +219,25 @@ bool translate(const SDL_Event& e, plat_event& out) {
       out.x = to_frame(e.motion.x);
       out.y = to_frame(e.motion.y);
       return true;
+    case SDL_MOUSEWHEEL: {
+      // Whole notches only (a touch pad's finer steps add up in SDL), up
+      // positive whatever the system's direction setting made of them.
+      int32_t notches = e.wheel.y;
+      if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+      if (notches == 0) return false;
+      out.kind = plat_event_kind::wheel;
+      out.wheel = notches;
+#if SDL_VERSION_ATLEAST(2, 26, 0)
+      out.x = to_frame(e.wheel.mouseX);
+      out.y = to_frame(e.wheel.mouseY);
+#else
+      int mx = 0, my = 0;
+      SDL_GetMouseState(&mx, &my);
+      out.x = to_frame(mx);
+      out.y = to_frame(my);
+#endif
+      return true;
+    }
     case SDL_DROPBEGIN:
       drop_count = 0;
       drop_first.clear();
@@ -318,8 +373,132 @@ void present(const uint8_t* bgr0, int width, int height, int top, int bottom) {
   read_due = true;
 }
 
+// Shows a picture of the program's own message window in `w`, each pixel
+// a scale x scale block.
+void show_picture(SDL_Window* w, const plat_message_picture& picture, int factor) {
+  SDL_Surface* surface = SDL_GetWindowSurface(w);
+  if (!surface || picture.width <= 0 || picture.height <= 0) return;
+  const int wide = picture.width * factor;
+  std::vector<uint32_t> row(static_cast<size_t>(wide));
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  for (int y = 0; y < picture.height && (y + 1) * factor <= surface->h; ++y) {
+    const uint8_t* src = picture.bgr0.data() + size_t(y) * size_t(picture.width) * 4;
+    for (int x = 0; x < picture.width; ++x) {
+      uint32_t pixel;
+      std::memcpy(&pixel, src + size_t(x) * 4, 4);
+      for (int k = 0; k < factor; ++k) row[size_t(x * factor + k)] = pixel;
+    }
+    const int columns = wide < surface->w ? wide : surface->w;
+    for (int k = 0; k < factor; ++k) {
+      uint8_t* dst = static_cast<uint8_t*>(surface->pixels) + size_t(y * factor + k) * size_t(surface->pitch);
+      SDL_ConvertPixels(columns, 1, SDL_PIXELFORMAT_RGB888, row.data(), wide * 4, surface->format->format, dst,
+                        surface->pitch);
+    }
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  SDL_UpdateWindowSurface(w);
+}
+
+// The program's own message window, for when SDL's message box cannot be
+// shown (no way to show one on this display): the caption, the text and an
+// OK button, drawn by the painter the program registered, shown at the main
+// window's scale over it. It ends with OK, Enter, Escape, Space or closing
+// it; meanwhile the main window is only repainted. False when it cannot be
+// shown either.
+bool own_message_window(const char* caption, const char* text) {
+  const plat_message_painter paint = plat_message_box_painter();
+  plat_message_picture picture;
+  if (!paint || !paint(caption, text, false, picture) || picture.width <= 0 || picture.height <= 0 ||
+      picture.bgr0.size() < size_t(picture.width) * size_t(picture.height) * 4)
+    return false;
+  if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  const int factor = window ? scale : 1;
+  const int w = picture.width * factor, h = picture.height * factor;
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+  if (window) {
+    // Over the middle of the main window, its corner on the desktop.
+    int mx = 0, my = 0, mw = 0, mh = 0;
+    SDL_GetWindowPosition(window, &mx, &my);
+    SDL_GetWindowSize(window, &mw, &mh);
+    SDL_Rect area{};
+    if (usable_area(area)) {
+      plat_window_place(mx, my, mw, mh, w, h, x, y);
+      if (x + w > area.x + area.w) x = area.x + area.w - w;
+      if (y + h > area.y + area.h) y = area.y + area.h - h;
+      if (x < area.x) x = area.x;
+      if (y < area.y) y = area.y;
+    }
+  }
+  SDL_Window* box = SDL_CreateWindow(caption ? caption : "", x, y, w, h, SDL_WINDOW_SHOWN);
+  if (!box) return false;
+  if (window) SDL_SetWindowModalFor(box, window);
+  SDL_RaiseWindow(box);
+  show_picture(box, picture, factor);
+  const Uint32 id = SDL_GetWindowID(box);
+  const Uint32 main_id = window ? SDL_GetWindowID(window) : 0;
+  bool pressed = false;
+  auto on_ok = [&](int px, int py) {
+    px /= factor;
+    py /= factor;
+    return px >= picture.ok_x && px < picture.ok_x + picture.ok_width && py >= picture.ok_y &&
+           py < picture.ok_y + picture.ok_height;
+  };
+  auto repaint = [&](bool down) {
+    plat_message_picture again;
+    if (paint(caption, text, down, again) && again.width == picture.width && again.height == picture.height)
+      picture = std::move(again);
+    show_picture(box, picture, factor);
+  };
+  SDL_Event e;
+  bool done = false;
+  while (!done && SDL_WaitEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        // The program is asked to end: the window ends, and the main loop
+        // hears the request too.
+        SDL_PushEvent(&e);
+        done = true;
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.windowID == id && e.window.event == SDL_WINDOWEVENT_CLOSE) done = true;
+        if (e.window.windowID == id && e.window.event == SDL_WINDOWEVENT_EXPOSED) show_picture(box, picture, factor);
+        if (main_id && e.window.windowID == main_id && e.window.event == SDL_WINDOWEVENT_EXPOSED && last_frame)
+          show_rows(last_frame, frame_w, frame_h, 0, frame_h);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (e.button.windowID == id && e.button.button == SDL_BUTTON_LEFT && on_ok(e.button.x, e.button.y)) {
+          pressed = true;
+          repaint(true);
+        }
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.windowID == id && e.button.button == SDL_BUTTON_LEFT) {
+          if (pressed && on_ok(e.button.x, e.button.y)) done = true;
+          if (pressed && !done) repaint(false);
+          pressed = false;
+        }
+        break;
+      case SDL_KEYDOWN:
+        if (e.key.windowID == id) {
+          const SDL_Keycode k = e.key.keysym.sym;
+          if (k == SDLK_RETURN || k == SDLK_KP_ENTER || k == SDLK_ESCAPE || k == SDLK_SPACE) done = true;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  SDL_DestroyWindow(box);
+  return true;
+}
+
 void message_box(const char* caption, const char* text) {
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption, text, window);
+  // SDL's box fails where it cannot be shown (no means on this display):
+  // then the program's own window says it, so no message is lost.
+  const bool shown = !plat_message_box_system_failing() &&
+                     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption, text, window) == 0;
+  if (!shown && !own_message_window(caption, text))
+    std::fprintf(stderr, "(the message above could not be shown in a window: %s)\n", SDL_GetError());
   // The box may have hidden part of the window.
   if (window && last_frame) show_rows(last_frame, frame_w, frame_h, 0, frame_h);
   read_due = true;

@@ -1,5 +1,13 @@
 // Files and folders on Windows. Paths are native; with QUORVAN_ROOT set,
 // drive C: maps below ROOT\c\ so that tests and demos stay in a sandbox.
+//
+// The system is asked through its wide-character calls, so a name with
+// letters outside the ANSI code page can be listed and opened. The program
+// keeps its paths in 8 bits: the names a listing gives are UTF-8, and each
+// part of a path between backslashes is read as UTF-8 where it is valid
+// UTF-8, and in the ANSI code page otherwise (paths from the command line,
+// the environment, the current folder, a folder remembered by an older
+// version).
 #include <windows.h>
 
 #include <cerrno>
@@ -18,6 +26,55 @@ bool failed(DWORD error) {
   last_error = int(error);
   return false;
 }
+
+// One part of a path (no backslash in it) in UTF-16.
+void append_part(std::wstring& out, const char* part, int length) {
+  if (length <= 0) return;
+  UINT page = CP_UTF8;
+  DWORD flags = MB_ERR_INVALID_CHARS;
+  int n = ::MultiByteToWideChar(page, flags, part, length, nullptr, 0);
+  if (n <= 0) {
+    page = CP_ACP;
+    flags = 0;
+    n = ::MultiByteToWideChar(page, flags, part, length, nullptr, 0);
+  }
+  if (n <= 0) return;
+  const size_t at = out.size();
+  out.resize(at + size_t(n));
+  ::MultiByteToWideChar(page, flags, part, length, &out[at], n);
+}
+
+std::wstring wide(const std::string& path) {
+  std::wstring out;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find_first_of("\\/", start);
+    if (end == std::string::npos) end = path.size();
+    append_part(out, path.data() + start, int(end - start));
+    if (end < path.size()) out += wchar_t(path[end]);
+    start = end + 1;
+  }
+  // A drive path longer than the classic limit goes to the system in its
+  // extended form, whose only limit is the file system's.
+  if (out.size() >= MAX_PATH && out.size() > 2 && out[1] == L':' && (out[2] == L'\\' || out[2] == L'/')) {
+    for (wchar_t& c : out)
+      if (c == L'/') c = L'\\';
+    out.insert(0, L"\\\\?\\");
+  }
+  return out;
+}
+
+// A name from the system in UTF-8.
+std::string utf8(const wchar_t* name) {
+  const int n = ::WideCharToMultiByte(CP_UTF8, 0, name, -1, nullptr, 0, nullptr, nullptr);
+  if (n <= 1) return std::string();
+  std::string out(size_t(n), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, name, -1, &out[0], n, nullptr, nullptr);
+  out.resize(size_t(n - 1));
+  return out;
+}
+
+DWORD attributes_of(const std::string& host) { return ::GetFileAttributesW(wide(host).c_str()); }
 
 bool sync_writes = true;
 int64_t fake_free_mib = 0;
@@ -55,13 +112,13 @@ std::string parent_of(const std::string& path) {
 }
 
 bool is_folder(const std::string& host) {
-  const DWORD a = ::GetFileAttributesA(host.c_str());
+  const DWORD a = attributes_of(host);
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool make_folders(const std::string& host) {
   if (host.empty()) return false;
-  const DWORD a = ::GetFileAttributesA(host.c_str());
+  const DWORD a = attributes_of(host);
   if (a != INVALID_FILE_ATTRIBUTES) {
     if (a & FILE_ATTRIBUTE_DIRECTORY) return true;
     ::SetLastError(ERROR_ALREADY_EXISTS);  // a file where the folder should be
@@ -69,7 +126,7 @@ bool make_folders(const std::string& host) {
   }
   const std::string parent = parent_of(host);
   if (parent != host && parent != "." && !make_folders(parent)) return false;
-  return ::CreateDirectoryA(host.c_str(), nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS;
+  return ::CreateDirectoryW(wide(host).c_str(), nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS;
 }
 
 // The errno value for a system error, for the callers that report errno.
@@ -138,12 +195,15 @@ std::string plat_host_path(const char* win_path) {
 }
 
 std::FILE* plat_fopen(const char* win_path, const char* mode) {
-  return std::fopen(plat_host_path(win_path).c_str(), mode);
+  const std::wstring path = wide(plat_host_path(win_path));
+  std::wstring wide_mode;
+  for (const char* m = mode ? mode : "r"; *m; ++m) wide_mode += wchar_t(*m);
+  return ::_wfopen(path.c_str(), wide_mode.c_str());
 }
 
 int64_t plat_file_size(const char* win_path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!::GetFileAttributesExA(plat_host_path(win_path).c_str(), GetFileExInfoStandard, &data)) return -1;
+  if (!::GetFileAttributesExW(wide(plat_host_path(win_path)).c_str(), GetFileExInfoStandard, &data)) return -1;
   if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return -1;
   return (int64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
@@ -152,7 +212,8 @@ int plat_write_file_atomic(const char* win_path, const void* data, size_t size) 
   const std::string target = plat_host_path(win_path);
   if (!make_folders(parent_of(target))) return errno_of(::GetLastError());
   const std::string temp = temporary_beside(target, "saving");
-  HANDLE f = ::CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE f = ::CreateFileW(wide(temp).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
   if (f == INVALID_HANDLE_VALUE) return errno_of(::GetLastError());
   const uint8_t* p = static_cast<const uint8_t*>(data);
   size_t left = size;
@@ -170,11 +231,11 @@ int plat_write_file_atomic(const char* win_path, const void* data, size_t size) 
   }
   if (!err && sync_writes && !::FlushFileBuffers(f)) err = ::GetLastError();
   if (!::CloseHandle(f) && !err) err = ::GetLastError();
-  if (!err && !::MoveFileExA(temp.c_str(), target.c_str(),
+  if (!err && !::MoveFileExW(wide(temp).c_str(), wide(target).c_str(),
                              MOVEFILE_REPLACE_EXISTING | (sync_writes ? MOVEFILE_WRITE_THROUGH : 0)))
     err = ::GetLastError();
   if (err) {
-    ::DeleteFileA(temp.c_str());
+    ::DeleteFileW(wide(temp).c_str());
     return errno_of(err);
   }
   return 0;
@@ -188,33 +249,35 @@ std::vector<plat_dir_entry> plat_list(const char* win_pattern) {
   const size_t slash = pattern.find_last_of("\\/");
   const std::string last = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
   const std::string host = plat_host_path(pattern.c_str());
-  WIN32_FIND_DATAA found;
-  HANDLE h = ::FindFirstFileA(host.c_str(), &found);
+  WIN32_FIND_DATAW found;
+  HANDLE h = ::FindFirstFileW(wide(host).c_str(), &found);
   if (h == INVALID_HANDLE_VALUE) return out;
   do {
+    const std::string name = utf8(found.cFileName);
+    if (name.empty()) continue;
     // The system also matches a long name by its short 8.3 alias ("*.rsc"
     // finds "QA Main.rsc~1"); only names that match themselves count.
-    if (!wildcard_match_plain(last.c_str(), found.cFileName)) {
-      const std::string dotted = std::string(found.cFileName) + ".";
-      if (std::strchr(found.cFileName, '.') || !wildcard_match_plain(last.c_str(), dotted.c_str())) continue;
+    if (!wildcard_match_plain(last.c_str(), name.c_str())) {
+      const std::string dotted = name + ".";
+      if (name.find('.') != std::string::npos || !wildcard_match_plain(last.c_str(), dotted.c_str())) continue;
     }
     plat_dir_entry e;
-    e.name = found.cFileName;
+    e.name = name;
     e.attributes = found.dwFileAttributes & (plat_attr_folder | plat_attr_hidden | plat_attr_system);
     out.push_back(std::move(e));
-  } while (::FindNextFileA(h, &found));
+  } while (::FindNextFileW(h, &found));
   ::FindClose(h);
   return out;
 }
 
 uint32_t plat_attributes(const char* win_path) {
-  const DWORD a = ::GetFileAttributesA(plat_host_path(win_path).c_str());
+  const DWORD a = attributes_of(plat_host_path(win_path));
   if (a == INVALID_FILE_ATTRIBUTES) return 0xFFFFFFFFu;
   return a & (plat_attr_folder | plat_attr_hidden | plat_attr_system);
 }
 
 bool plat_delete_file(const char* win_path) {
-  return ::DeleteFileA(plat_host_path(win_path).c_str()) || failed(::GetLastError());
+  return ::DeleteFileW(wide(plat_host_path(win_path)).c_str()) || failed(::GetLastError());
 }
 
 // The copy goes to a temporary file beside the target and then replaces
@@ -223,14 +286,14 @@ bool plat_copy_file(const char* from_win_path, const char* to_win_path) {
   if (const int fault = plat_copy_fault_check(from_win_path, to_win_path)) return failed(DWORD(fault));
   const std::string from = plat_host_path(from_win_path);
   const std::string to = plat_host_path(to_win_path);
-  const DWORD a = ::GetFileAttributesA(from.c_str());
+  const DWORD a = attributes_of(from);
   if (a == INVALID_FILE_ATTRIBUTES) return failed(::GetLastError());
   if (a & FILE_ATTRIBUTE_DIRECTORY) return failed(ERROR_ACCESS_DENIED);
   const std::string temp = temporary_beside(to, "copying");
-  if (!::CopyFileA(from.c_str(), temp.c_str(), FALSE)) return failed(::GetLastError());
-  if (!::MoveFileExA(temp.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+  if (!::CopyFileW(wide(from).c_str(), wide(temp).c_str(), FALSE)) return failed(::GetLastError());
+  if (!::MoveFileExW(wide(temp).c_str(), wide(to).c_str(), MOVEFILE_REPLACE_EXISTING)) {
     const DWORD e = ::GetLastError();
-    ::DeleteFileA(temp.c_str());
+    ::DeleteFileW(wide(temp).c_str());
     return failed(e);
   }
   return true;
@@ -243,7 +306,7 @@ bool plat_create_folder(const char* win_path) {
 }
 
 bool plat_remove_folder(const char* win_path) {
-  return ::RemoveDirectoryA(plat_host_path(win_path).c_str()) || failed(::GetLastError());
+  return ::RemoveDirectoryW(wide(plat_host_path(win_path)).c_str()) || failed(::GetLastError());
 }
 
 int plat_last_error() { return last_error; }
@@ -266,7 +329,7 @@ bool plat_disk_free_mib(const char* win_path, uint64_t& mib) {
   }
   if (!host.empty() && host.back() != '\\' && host.back() != '/') host += '\\';
   ULARGE_INTEGER available;
-  if (!::GetDiskFreeSpaceExA(host.c_str(), &available, nullptr, nullptr)) return false;
+  if (!::GetDiskFreeSpaceExW(wide(host).c_str(), &available, nullptr, nullptr)) return false;
   mib = uint64_t(available.QuadPart) >> 20;
   return true;
 }

@@ -15,6 +15,7 @@
 #include <mmsystem.h>
 #include <shellapi.h>
 
+#include <cstdio>
 #include <deque>
 #include <string>
 
@@ -36,6 +37,8 @@ int scale = 1;  // the client area is the frame enlarged this many times
 const uint8_t* last_frame = nullptr;
 std::deque<plat_event> queue;
 bool close_asked = false;
+// Parts of a wheel notch not yet handed on (in WHEEL_DELTA units).
+int wheel_rest = 0;
 
 HANDLE timer = nullptr;
 bool raised_resolution = false;
@@ -139,6 +142,26 @@ LRESULT CALLBACK window_procedure(HWND hwnd, UINT message, WPARAM wp, LPARAM lp)
     case WM_MOUSEMOVE:
       push_mouse(plat_event_kind::mouse_move, 0, lp);
       return 0;
+    case WM_MOUSEWHEEL: {
+      // Fine-grained wheels send parts of a notch (WHEEL_DELTA is one): the
+      // parts add up to whole notches before the program hears of them.
+      wheel_rest += GET_WHEEL_DELTA_WPARAM(wp);
+      const int notches = wheel_rest / WHEEL_DELTA;
+      if (notches == 0) return 0;
+      wheel_rest -= notches * WHEEL_DELTA;
+      // The wheel's position is the screen's; the pages speak in frame pixels.
+      // A turn with the pointer beside the window (the wheel goes to the
+      // window with the focus) scrolls nothing.
+      POINT p{int16_t(LOWORD(lp)), int16_t(HIWORD(lp))};
+      ::ScreenToClient(hwnd, &p);
+      if (p.x < 0 || p.y < 0 || p.x >= frame_w * scale || p.y >= frame_h * scale) return 0;
+      e.kind = plat_event_kind::wheel;
+      e.wheel = notches;
+      e.x = p.x / scale;
+      e.y = p.y / scale;
+      push(e);
+      return 0;
+    }
     case WM_KEYDOWN:
     case WM_KEYUP:
       // Virtual-key codes are the program's own key codes. System keys
@@ -169,13 +192,26 @@ LRESULT CALLBACK window_procedure(HWND hwnd, UINT message, WPARAM wp, LPARAM lp)
   }
 }
 
-// The factor asked for, or the largest whole one at which the window fits
-// the desktop's work area.
-int choose_scale(int asked, int width, int height) {
-  if (asked >= 1) return asked > plat_scale_max ? plat_scale_max : asked;
+// The desktop's work area (the screen less the task bar).
+RECT work_area() {
   RECT work{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
   ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
-  return plat_scale_for_area(width, height, work.right - work.left, work.bottom - work.top);
+  return work;
+}
+
+// The factor asked for, lowered where the window with its frame would not
+// fit the work area, or with none asked the largest whole one at which it
+// fits.
+int choose_scale(int asked, int width, int height, DWORD style) {
+  const RECT work = work_area();
+  const int work_w = work.right - work.left, work_h = work.bottom - work.top;
+  if (asked < 1) return plat_scale_for_area(width, height, work_w, work_h);
+  RECT frame{0, 0, 0, 0};
+  ::AdjustWindowRect(&frame, style, FALSE);
+  const int n =
+      plat_scale_that_fits(asked, width, height, frame.right - frame.left, frame.bottom - frame.top, work_w, work_h);
+  if (n < asked) plat_scale_lowered_note(asked > plat_scale_max ? plat_scale_max : asked, n, width, height, work_w, work_h);
+  return n;
 }
 
 bool open(const char* title, int width, int height, int asked_scale, std::string& error) {
@@ -197,17 +233,15 @@ bool open(const char* title, int width, int height, int asked_scale, std::string
     registered = true;
   }
   const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-  scale = choose_scale(asked_scale, width, height);
+  scale = choose_scale(asked_scale, width, height, style);
   RECT r{0, 0, width * scale, height * scale};
   ::AdjustWindowRect(&r, style, FALSE);
   const int ww = r.right - r.left, wh = r.bottom - r.top;
-  // Centred on the desktop's work area (the screen less the task bar).
-  RECT work{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
-  ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
-  int x = work.left + ((work.right - work.left) - ww) / 2;
-  int y = work.top + ((work.bottom - work.top) - wh) / 2;
-  if (x < work.left) x = work.left;
-  if (y < work.top) y = work.top;
+  // Centred on the desktop's work area, its title bar never off the
+  // desktop when the window is the larger.
+  const RECT work = work_area();
+  int x = 0, y = 0;
+  plat_window_place(work.left, work.top, work.right - work.left, work.bottom - work.top, ww, wh, x, y);
   window = ::CreateWindowA(window_class, title, style, x, y, ww, wh, nullptr, nullptr, instance, nullptr);
   if (!window) {
     error = "CreateWindow failed: error " + std::to_string(::GetLastError());
@@ -313,8 +347,153 @@ void present(const uint8_t* bgr0, int width, int height, int top, int bottom) {
   (void)width;
 }
 
+// The program's own message window, for when MessageBox cannot show one:
+// its picture (caption bar, text, OK) comes from the painter the program
+// registered and is shown at the main window's scale; OK, Enter, Escape,
+// Space or closing it ends it, with the main window disabled meanwhile.
+struct own_box {
+  plat_message_painter paint = nullptr;
+  const char* caption = "";
+  const char* text = "";
+  plat_message_picture picture;
+  int factor = 1;
+  bool pressed = false;
+  bool done = false;
+};
+own_box* box = nullptr;
+constexpr const char* box_class = "QuorvanAssistantMessage";
+
+bool on_ok(const own_box& b, LPARAM lp) {
+  const int x = int16_t(LOWORD(lp)) / b.factor, y = int16_t(HIWORD(lp)) / b.factor;
+  return x >= b.picture.ok_x && x < b.picture.ok_x + b.picture.ok_width && y >= b.picture.ok_y &&
+         y < b.picture.ok_y + b.picture.ok_height;
+}
+
+void box_repaint(HWND hwnd, own_box& b, bool down) {
+  plat_message_picture again;
+  if (b.paint(b.caption, b.text, down, again) && again.width == b.picture.width && again.height == b.picture.height)
+    b.picture = std::move(again);
+  ::InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+LRESULT CALLBACK box_procedure(HWND hwnd, UINT message, WPARAM wp, LPARAM lp) {
+  if (!box) return ::DefWindowProcA(hwnd, message, wp, lp);
+  own_box& b = *box;
+  switch (message) {
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = ::BeginPaint(hwnd, &ps);
+      BITMAPINFO bi{};
+      bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+      bi.bmiHeader.biWidth = b.picture.width;
+      bi.bmiHeader.biHeight = -b.picture.height;
+      bi.bmiHeader.biPlanes = 1;
+      bi.bmiHeader.biBitCount = 32;
+      bi.bmiHeader.biCompression = BI_RGB;
+      ::SetStretchBltMode(dc, COLORONCOLOR);
+      ::StretchDIBits(dc, 0, 0, b.picture.width * b.factor, b.picture.height * b.factor, 0, 0, b.picture.width,
+                      b.picture.height, b.picture.bgr0.data(), &bi, DIB_RGB_COLORS, SRCCOPY);
+      ::EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_LBUTTONDOWN:
+      if (on_ok(b, lp)) {
+        ::SetCapture(hwnd);
+        b.pressed = true;
+        box_repaint(hwnd, b, true);
+      }
+      return 0;
+    case WM_LBUTTONUP:
+      ::ReleaseCapture();
+      if (b.pressed && on_ok(b, lp)) b.done = true;
+      if (b.pressed && !b.done) box_repaint(hwnd, b, false);
+      b.pressed = false;
+      return 0;
+    case WM_KEYDOWN:
+      if (wp == VK_RETURN || wp == VK_ESCAPE || wp == VK_SPACE) b.done = true;
+      return 0;
+    case WM_CLOSE:
+      b.done = true;
+      return 0;
+    default:
+      return ::DefWindowProcA(hwnd, message, wp, lp);
+  }
+}
+
+bool own_message_window(const char* caption, const char* text) {
+  own_box b;
+  b.paint = plat_message_box_painter();
+  b.caption = caption ? caption : "";
+  b.text = text ? text : "";
+  b.factor = window ? scale : 1;
+  if (!b.paint || !b.paint(b.caption, b.text, false, b.picture) || b.picture.width <= 0 || b.picture.height <= 0 ||
+      b.picture.bgr0.size() < size_t(b.picture.width) * size_t(b.picture.height) * 4)
+    return false;
+  HINSTANCE instance = ::GetModuleHandleA(nullptr);
+  static bool registered = false;
+  if (!registered) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = box_procedure;
+    wc.hInstance = instance;
+    wc.hCursor = ::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    wc.lpszClassName = box_class;
+    if (!::RegisterClassA(&wc)) return false;
+    registered = true;
+  }
+  const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+  RECT r{0, 0, b.picture.width * b.factor, b.picture.height * b.factor};
+  ::AdjustWindowRect(&r, style, FALSE);
+  const int ww = r.right - r.left, wh = r.bottom - r.top;
+  // Over the middle of the main window, kept on the work area.
+  const RECT work = work_area();
+  RECT over = work;
+  if (window) ::GetWindowRect(window, &over);
+  int x = 0, y = 0;
+  plat_window_place(over.left, over.top, over.right - over.left, over.bottom - over.top, ww, wh, x, y);
+  if (x + ww > work.right) x = work.right - ww;
+  if (y + wh > work.bottom) y = work.bottom - wh;
+  if (x < work.left) x = work.left;
+  if (y < work.top) y = work.top;
+  box = &b;
+  HWND hwnd = ::CreateWindowA(box_class, b.caption, style, x, y, ww, wh, window, nullptr, instance, nullptr);
+  if (!hwnd) {
+    box = nullptr;
+    return false;
+  }
+  if (window) ::EnableWindow(window, FALSE);
+  ::ShowWindow(hwnd, SW_SHOWNORMAL);
+  ::SetForegroundWindow(hwnd);
+  ::SetFocus(hwnd);
+  ::UpdateWindow(hwnd);
+  MSG m;
+  while (!b.done) {
+    const BOOL got = ::GetMessageA(&m, nullptr, 0, 0);
+    if (got <= 0) {
+      // The program is asked to end: the box ends, and the main loop hears
+      // the request too.
+      if (got == 0) ::PostQuitMessage(int(m.wParam));
+      break;
+    }
+    ::TranslateMessage(&m);
+    ::DispatchMessageA(&m);
+  }
+  if (window) ::EnableWindow(window, TRUE);
+  ::DestroyWindow(hwnd);
+  box = nullptr;
+  if (window) ::SetForegroundWindow(window);
+  return true;
+}
+
 void message_box(const char* caption, const char* text) {
-  ::MessageBoxA(window, text, caption, MB_OK | MB_ICONINFORMATION);
+  // MessageBox answers 0 when it could not show the box: then the program's
+  // own window says it, so no message is lost.
+  const bool shown =
+      !plat_message_box_system_failing() && ::MessageBoxA(window, text, caption, MB_OK | MB_ICONINFORMATION) != 0;
+  if (!shown && !own_message_window(caption, text))
+    std::fprintf(stderr, "(the message above could not be shown in a window: error %lu)\n",
+                 static_cast<unsigned long>(::GetLastError()));
 }
 
 void close() {
