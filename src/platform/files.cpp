@@ -4,6 +4,12 @@
 
 #include <cstring>
 
+std::string plat_error_text(int error) {
+  if (error == plat_error_not_a_file) return "it is not a regular file";
+  if (error == 0) return "no error";
+  return std::strerror(error);
+}
+
 std::string plat_current_folder() {
   std::string win;
   return plat_current_folder_read(win, false) ? win : std::string("c:\\");

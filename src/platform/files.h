@@ -18,8 +18,19 @@ std::string plat_win_path(const char* host_path);
 
 // fopen of a Windows-style path ("rb", "wb", ...); nullptr when it fails.
 // A file opened for reading is found whatever the case of its name's last
-// part, as Windows finds it.
+// part, as Windows finds it. Only regular files are opened: a pipe, a device
+// or anything else that is not a file is refused without waiting (opening
+// or reading one could wait for ever), on Windows also by the reserved
+// device names ("NUL.wav", "COM1.rsc"). Files from outside the program are
+// read only through this.
 std::FILE* plat_fopen(const char* win_path, const char* mode);
+// Why this thread's last plat_fopen failed: an errno value (ENOENT when
+// nothing is there, EACCES, EISDIR for a folder, ...) or
+// plat_error_not_a_file; 0 after a success.
+constexpr int plat_error_not_a_file = 0x7001;
+int plat_fopen_error();
+// A plat_fopen_error value in words, for messages.
+std::string plat_error_text(int error);
 
 // Size of a file in bytes; -1 when it cannot be read.
 int64_t plat_file_size(const char* win_path);
