@@ -114,12 +114,18 @@ int main(int argc, char** argv) {
     }
   }
 
+  // A second copy says so before it shows any window of its own.
+  plat_window_choose(headless ? plat_backend::headless : plat_backend::desktop);
+  if (ticks >= 0) plat_message_box_auto(true);
+  if (!app_instance_lock()) return app_exit_status();
+
   std::string error;
   plat_window_set_scale(settings.window_scale);
   if (!plat_window_open(headless ? plat_backend::headless : plat_backend::desktop, window_title,
                         frame_width, frame_height, error)) {
     std::fprintf(stderr, "quorvan-assistant: cannot open the window: %s\n", error.c_str());
     std::fprintf(stderr, "(no display? run with --headless, or under a virtual display such as xvfb-run)\n");
+    plat_instance_unlock();
     return 1;
   }
   headless_set_real_time(true);

@@ -36,6 +36,8 @@ bool ended = false;
 // neither imports resource files nor saves at its end.
 bool second_instance = false;
 int exit_status = 0;
+enum class lock_state { untried, held, refused };
+lock_state instance_lock = lock_state::untried;
 
 constexpr uint64_t disk_warn_mib = 2088;
 constexpr uint64_t disk_save_mib = 2068;
@@ -82,30 +84,36 @@ void app_revision_check() {
   fs_write_file("Revision", "", "Revision", "1.00", data, sizeof data);
 }
 
-void app_startup() {
-  // The command handler asks which page is shown (a transfer summary is
-  // given only on the Main page).
-  handler_current_page = [] { return current_page; };
+bool app_instance_lock() {
+  if (instance_lock != lock_state::untried) return instance_lock == lock_state::held;
   std::string problem;
-  const plat_lock_result lock = plat_instance_lock(instance_lock_name, &problem);
+  const plat_lock_result lock = storage_lock(&problem);
+  if (lock == plat_lock_result::taken) {
+    instance_lock = lock_state::held;
+    return true;
+  }
+  instance_lock = lock_state::refused;
+  exit_requested = true;
+  second_instance = true;
   if (lock == plat_lock_result::busy) {
     plat_message_box("Message",
                      "Only one instance of this program is allowed to run at a time - Program already running!");
-    exit_requested = true;
-    second_instance = true;
-    return;
-  }
-  if (lock == plat_lock_result::failed) {
+  } else {
     // Without the lock another copy could be running unseen: end as a second
     // instance does, touching nothing.
     const std::string text = "ERROR - The single-instance lock cannot be made (" + problem +
                              "). The program ends without touching its store.";
     plat_message_box("Message", text.c_str());
-    exit_requested = true;
-    second_instance = true;
     exit_status = 1;
-    return;
   }
+  return false;
+}
+
+void app_startup() {
+  // The command handler asks which page is shown (a transfer summary is
+  // given only on the Main page).
+  handler_current_page = [] { return current_page; };
+  if (!app_instance_lock()) return;
   // Only now, with the lock held, can no other copy be saving: what a killed
   // save left behind is garbage.
   storage_remove_stale_saves();
@@ -166,6 +174,7 @@ uint64_t app_end_sequence() {
   sim_link_close();
   server_link_close();
   plat_instance_unlock();
+  instance_lock = lock_state::untried;
   ended = true;
   return free_mib;
 }
@@ -217,6 +226,7 @@ bool app_handle_event(const plat_event& event) {
 
 void app_reset() {
   plat_instance_unlock();
+  instance_lock = lock_state::untried;
   exit_requested = false;
   low_disk_warned = false;
   first_tick_done = false;

@@ -41,9 +41,13 @@ extern shell_hooks shell;
 // "server_retry_step"). Empty (the default) for none; tests follow the order.
 extern void (*shell_tick_trace)(const char* step);
 
-constexpr const char* instance_lock_name = "QuorvanAssistantGlobalMutex";
 constexpr const char* revision_text = "4.01";
 
+// The single-instance lock (storage_lock). True when this run holds it. A
+// run refused it (another one runs, or no lock can be made) has been told
+// so in a message box and ends at its first tick touching nothing. The
+// program's entry asks before it opens any window; start-up asks as well.
+bool app_instance_lock();
 // The start-up sequence (lock, store, import, setup, revision, Main page).
 void app_startup();
 // One tick, in the fixed order of the shell.

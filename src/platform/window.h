@@ -59,6 +59,11 @@ int plat_scale_for_area(int width, int height, int usable_w, int usable_h);
 bool plat_window_open(plat_backend backend, const char* title, int width, int height,
                       std::string& error);
 bool plat_window_is_open();
+// Chooses the backend before the window opens (plat_window_open chooses it
+// as well), so a message box shown before there is a window (a second
+// instance's refusal) is the desktop's own.
+void plat_window_choose(plat_backend backend);
+
 // Starts the periodic timer: a timer event every `interval_ms`.
 void plat_timer_start(uint32_t interval_ms);
 void plat_timer_stop();

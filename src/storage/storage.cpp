@@ -1,11 +1,14 @@
 // The storage image and its file on disk.
 #include "storage/storage.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "platform/files.h"
+#include "platform/names.h"
 #include "platform/system.h"
 #include "platform/window.h"
 #include "storage/fs.h"
@@ -41,6 +44,12 @@ const char* const storage_path =
 const char* const storage_legacy_path =
     "c:\\ProgramData\\Tessaly Workshop\\Quorvan Assistant\\Quorvan Assistant Storage";
 const char* const storage_data_folder = "c:\\ProgramData\\Tessaly Workshop\\Quorvan Assistant";
+const char* const storage_lock_path =
+    "c:\\ProgramData\\Tessaly Workshop\\Quorvan Assistant\\" PLAT_NAME_LOCK_FILE;
+
+plat_lock_result storage_lock(std::string* problem) {
+  return plat_instance_lock(plat_name_instance_lock, storage_lock_path, problem);
+}
 
 namespace {
 
@@ -153,11 +162,23 @@ void storage_erase_all() {
     std::memcpy(storage_image + size_t(b) * storage_block_size, erased_block, storage_block_size);
 }
 
+namespace {
+// The data folder was there when the store was loaded: a save must not make
+// it again if it went away meanwhile (the program was uninstalled).
+bool folder_seen = false;
+
+bool data_folder_exists() {
+  const uint32_t a = plat_attributes(storage_data_folder);
+  return a != 0xFFFFFFFFu && (a & plat_attr_folder);
+}
+}  // namespace
+
 void storage_reset() {
   const bool fresh = storage_image == nullptr;
   ensure_image();
   if (!fresh) storage_erase_all();
   storage_loaded = false;
+  folder_seen = false;
 }
 
 namespace {
@@ -193,6 +214,7 @@ void migrate_legacy(std::FILE* f) {
 void storage_load() {
   ensure_image();
   storage_loaded = false;
+  folder_seen = data_folder_exists();
   if (std::FILE* f = plat_fopen(storage_path, "rb")) {
     // A short file leaves the rest of the image as it was: every block is
     // erased before the file system programs it.
@@ -244,6 +266,14 @@ int storage_remove_stale_saves() {
 }
 
 int storage_save() {
+  if (folder_seen && !data_folder_exists()) {
+    const std::string text = "ERROR - The store could not be saved: its folder " +
+                             plat_host_path(storage_data_folder) +
+                             " was removed while the program ran (was it uninstalled?). Nothing was written; "
+                             "the changes of this run are lost.";
+    plat_message_box("Message", text.c_str());
+    return ENOENT;
+  }
   const int err = storage_write_file();
   if (err != 0) {
     plat_message_box("Message",

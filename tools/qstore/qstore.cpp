@@ -284,7 +284,7 @@ int main(int argc, char** argv) {
   const bool writes = cmd == "put" || cmd == "rm";
   if (writes && is_assistants_store(store_path)) {
     std::string problem;
-    const plat_lock_result lock = plat_instance_lock("QuorvanAssistantGlobalMutex", &problem);
+    const plat_lock_result lock = storage_lock(&problem);
     if (lock == plat_lock_result::busy)
       return fail("the assistant is running; end it first, or its save at the end would undo this change",
                   store_path);
