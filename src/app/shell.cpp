@@ -33,7 +33,8 @@ namespace {
 uint32_t refresh_counter = 0;
 bool ended = false;
 // A second instance must not touch the store the running one owns: it
-// neither imports resource files nor saves at its end.
+// neither imports resource files nor saves at its end. Nor does a run whose
+// storage file could not be read.
 bool second_instance = false;
 int exit_status = 0;
 enum class lock_state { untried, held, refused };
@@ -118,6 +119,15 @@ void app_startup() {
   // save left behind is garbage.
   storage_remove_stale_saves();
   storage_init();
+  if (storage_unreadable) {
+    // The store in memory is not the user's: going on would show an empty
+    // store and write it over the user's at the end.
+    plat_message_box("Message", storage_problem);
+    exit_requested = true;
+    second_instance = true;
+    exit_status = 1;
+    return;
+  }
   if (!storage_loaded) {
     storage_format();
     fs_run();

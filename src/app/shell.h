@@ -49,6 +49,8 @@ constexpr const char* revision_text = "4.01";
 // program's entry asks before it opens any window; start-up asks as well.
 bool app_instance_lock();
 // The start-up sequence (lock, store, import, setup, revision, Main page).
+// A storage file that is there but cannot be read is named in a message
+// box, and the run ends touching nothing.
 void app_startup();
 // One tick, in the fixed order of the shell.
 void app_tick();

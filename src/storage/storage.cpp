@@ -37,6 +37,8 @@ const uint8_t image_mask[256] = {
 
 uint8_t* storage_image = nullptr;
 bool storage_loaded = false;
+bool storage_unreadable = false;
+char storage_problem[640] = "";
 storage_observer_fn storage_observer = nullptr;
 
 const char* const storage_path =
@@ -178,26 +180,45 @@ void storage_reset() {
   ensure_image();
   if (!fresh) storage_erase_all();
   storage_loaded = false;
+  storage_unreadable = false;
+  storage_problem[0] = 0;
   folder_seen = false;
 }
 
 namespace {
 
 // Reads up to `size` bytes of an open file into the image from address 0.
-void read_into_image(std::FILE* f, size_t size) {
+// 0, or the errno value of a read that failed (the file is then not the
+// store it should be).
+int read_into_image(std::FILE* f, size_t size) {
   size_t done = 0;
   while (done < size) {
+    errno = 0;
     const size_t got = std::fread(storage_image + done, 1, size - done, f);
+    if (got < size - done && std::ferror(f)) return errno ? errno : EIO;
     if (got == 0) break;
     done += got;
   }
+  return 0;
+}
+
+// A storage file that is there but cannot be read: the run must not go on
+// with an empty store in its place, nor write over it at its end.
+void mark_unreadable(const char* win_path, int error) {
+  storage_unreadable = true;
+  storage_loaded = false;
+  storage_erase_all();
+  std::snprintf(storage_problem, sizeof storage_problem,
+                "ERROR - The storage file %s cannot be read (%s). The program ends and leaves it as it is.",
+                plat_host_path(win_path).c_str(), plat_error_text(error).c_str());
 }
 
 // An older, smaller store (the first 8000 blocks): take it over and give its
-// header the free blocks of the larger image.
-void migrate_legacy(std::FILE* f) {
+// header the free blocks of the larger image. 0, or the errno value of a
+// failed read.
+int migrate_legacy(std::FILE* f) {
   storage_erase_all();
-  read_into_image(f, storage_legacy_size);
+  if (const int error = read_into_image(f, storage_legacy_size)) return error;
   fs_reset();
   fs_mount();
   fs_run();  // finishes a move left pending in the older store
@@ -207,6 +228,7 @@ void migrate_legacy(std::FILE* f) {
     fs_header.free_blocks = uint16_t(free_blocks);
     fs_write_header();
   }
+  return 0;
 }
 
 }  // namespace
@@ -214,22 +236,31 @@ void migrate_legacy(std::FILE* f) {
 void storage_load() {
   ensure_image();
   storage_loaded = false;
+  storage_unreadable = false;
+  storage_problem[0] = 0;
   folder_seen = data_folder_exists();
+  // Only a file that is not there counts as missing: one that is there and
+  // cannot be read (another user's, a folder, a pipe, a failing disk) is
+  // the user's store all the same.
   if (std::FILE* f = plat_fopen(storage_path, "rb")) {
     // A short file leaves the rest of the image as it was: every block is
     // erased before the file system programs it.
-    read_into_image(f, storage_size);
+    const int error = read_into_image(f, storage_size);
     std::fclose(f);
+    if (error) return mark_unreadable(storage_path, error);
     storage_loaded = true;
     return;
   }
+  if (plat_fopen_error() != ENOENT) return mark_unreadable(storage_path, plat_fopen_error());
   std::FILE* f = plat_fopen(storage_legacy_path, "rb");
   if (!f) {
+    if (plat_fopen_error() != ENOENT) return mark_unreadable(storage_legacy_path, plat_fopen_error());
     storage_erase_all();
     return;
   }
-  migrate_legacy(f);
+  const int error = migrate_legacy(f);
   std::fclose(f);
+  if (error) return mark_unreadable(storage_legacy_path, error);
   storage_loaded = true;
 }
 
@@ -247,6 +278,8 @@ void storage_format() {
 }
 
 int storage_write_file() {
+  // What is in memory is not the unreadable file's content.
+  if (storage_unreadable) return EACCES;
   ensure_image();
   // The atomic write creates the data folder when it is missing.
   return plat_write_file_atomic(storage_path, storage_image, storage_size);

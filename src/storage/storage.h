@@ -16,6 +16,12 @@ constexpr uint32_t storage_legacy_size = 32768000;
 extern uint8_t* storage_image;
 extern const uint8_t image_mask[256];
 extern bool storage_loaded;
+// A storage file (the current one, or the older one taken over when the
+// current one is missing) is there but could not be read: the store in
+// memory is not the user's, and nothing may be written over the file.
+// `storage_problem` then says which file and why, for the user.
+extern bool storage_unreadable;
+extern char storage_problem[640];
 
 extern const char* const storage_path;         // the current storage file
 extern const char* const storage_legacy_path;  // the older, smaller one

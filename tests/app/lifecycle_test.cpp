@@ -1,6 +1,6 @@
-// The user's store across the program's life: the single-instance lock
-// follows the data folder, and a data folder removed during the run is not
-// made again.
+// The user's store across the program's life: a store that cannot be read
+// is never replaced, the single-instance lock follows the data folder, and a
+// data folder removed during the run is not made again.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -17,6 +17,7 @@
 #include "storage/fs.h"
 #include "storage/storage.h"
 #include "support/build_paths.h"
+#include "support/hang_guard.h"
 #include "support/harness.h"
 
 #ifndef _WIN32
@@ -27,6 +28,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
+std::vector<uint8_t> read_all(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// The names in a folder.
+std::set<std::string> names(const fs::path& folder) {
+  std::set<std::string> out;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(folder, ec)) out.insert(e.path().filename().string());
+  return out;
+}
+
 std::string all_messages(const harness& h) {
   std::string out;
   for (const auto& m : h.messages()) out += "[" + m.caption + "] " + m.text + "\n";
@@ -34,6 +48,63 @@ std::string all_messages(const harness& h) {
 }
 
 }  // namespace
+
+// A storage file that is there but cannot be read is the user's store all
+// the same: the run says which file and why, and ends touching nothing (no
+// empty store in its place, no import, no save over it).
+TEST(UnreadableStore, TheRunSaysWhyAndEndsTouchingNothing) {
+  struct row {
+    const char* what;
+    const char* file;            // the storage file made unreadable
+    bool (*make)(const fs::path&);  // makes it so
+    const char* reason;          // in the message
+  } rows[] = {
+      {"the store is a folder", storage_path, [](const fs::path& p) { return fs::create_directories(p / "inside"); },
+       "("},
+      {"the older store is a folder, the current one missing", storage_legacy_path,
+       [](const fs::path& p) { return fs::create_directories(p); }, "("},
+#ifndef _WIN32
+      {"the store is a pipe", storage_path,
+       [](const fs::path& p) { return std::system(("mkfifo '" + p.string() + "'").c_str()) == 0; },
+       "not a regular file"},
+      // A file whose reading fails half-way (here at once: the first page of
+      // this process's memory is not mapped).
+      {"the store cannot be read", storage_path,
+       [](const fs::path& p) {
+         std::error_code ec;
+         fs::create_symlink("/proc/self/mem", p, ec);
+         return !ec;
+       },
+       "Input/output error"},
+#endif
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    harness::options later;
+    later.start = false;
+    harness h(later);
+    const fs::path file = h.host(r.file);
+    ASSERT_TRUE(r.make(file));
+    const std::set<std::string> before = names(h.data_folder());
+    const fs::file_type kind = fs::symlink_status(h.host(storage_path)).type();
+    {
+      hang_guard guard(std::string("starting when ") + r.what);
+      h.start();
+      h.tick(3);
+    }
+    ASSERT_EQ(h.messages().size(), 1u) << all_messages(h);
+    const std::string& text = h.messages()[0].text;
+    EXPECT_EQ(h.messages()[0].caption, "Message");
+    EXPECT_NE(text.find("cannot be read"), std::string::npos) << text;
+    EXPECT_NE(text.find(file.string()), std::string::npos) << text;
+    EXPECT_NE(text.find(r.reason), std::string::npos) << text;
+    EXPECT_TRUE(app_ended());
+    EXPECT_EQ(app_exit_status(), 1);
+    // Not a file more or less: the resource files wait, nothing was saved.
+    EXPECT_EQ(names(h.data_folder()), before);
+    EXPECT_EQ(fs::symlink_status(h.host(storage_path)).type(), kind);
+  }
+}
 
 // The uninstaller removed the data folder while the program ran: the save
 // at the end does not make it again (nothing would ever remove it then).
@@ -154,4 +225,48 @@ TEST(InstanceLock, FollowsTheDataFolderWhateverTheEnvironment) {
   fs::remove_all(base, ec);
 }
 
+// A store owned by another user, which this user may not read (mode 600):
+// the run says so and ends; the store is not replaced by an empty one,
+// although the folder would let this user replace it.
+TEST(UnreadableStore, AnotherUsersStoreIsNotReplaced) {
+  if (std::system("[ \"$(id -u)\" = 0 ] && id nobody >/dev/null 2>&1 && getent group nogroup >/dev/null && "
+                  "command -v setpriv >/dev/null") != 0)
+    GTEST_SKIP() << "needs root, the user nobody and setpriv, to run the assistant as another user";
+  const fs::path root = fresh_folder("owner");
+  fs::permissions(root, fs::perms::all);
+  {
+    // A store of a few files, as the owner left it.
+    harness::options opt;
+    opt.import_resources = false;
+    harness h(opt);
+    for (int i = 0; i < 5; ++i) {
+      const std::string name = "Work " + std::to_string(i);
+      ASSERT_EQ(fs_write_file(name.c_str(), "", "Text", "1.00", name.c_str(), uint32_t(name.size())), fs_ok);
+    }
+    h.close();
+    fs::create_directories(root / "c/ProgramData");
+    fs::rename(fs::path(h.host("c:\\ProgramData\\Tessaly Workshop")), root / "c/ProgramData/Tessaly Workshop");
+  }
+  const fs::path data = root / "c/ProgramData/Tessaly Workshop/Quorvan Assistant";
+  const fs::path store = data / "Quorvan Assistant Storage 400";
+  ASSERT_TRUE(fs::is_regular_file(store));
+  // The folders are nobody's; the store stays root's, readable by root alone.
+  ASSERT_EQ(std::system(("chown -R nobody " + shell_quoted((root / "c").string()) + " && chown root " +
+                         shell_quoted(store.string()) + " && chmod 600 " + shell_quoted(store.string()))
+                            .c_str()),
+            0);
+  const auto before = read_all(store);
+  program_process app({"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                       assistant(), "--headless", "--ticks", "30", "--root", root.string(), "--server", "127.0.0.1:9",
+                       "--server-local-port", "0", "--sim-ports", "0:9", "--sim-host", "127.0.0.1"},
+                      (root / "app.txt").string());
+  ASSERT_TRUE(app.wait_end());
+  EXPECT_EQ(app.exit_code(), 1) << app.output();
+  EXPECT_NE(app.output().find("cannot be read (Permission denied)"), std::string::npos) << app.output();
+  EXPECT_NE(app.output().find(store.string()), std::string::npos) << app.output();
+  EXPECT_EQ(read_all(store), before);
+  EXPECT_EQ(names(data), (std::set<std::string>{"Quorvan Assistant Storage 400"}));
+  std::error_code ec;
+  fs::remove_all(root, ec);
+}
 #endif
