@@ -95,6 +95,11 @@ else
   status=1
 fi
 
+echo "== the program's life under Wine: a second start, uninstalling while it runs, the session's end"
+if ! bash tests/windows/lifecycle_wine_test.sh "$out" "$host/tools/qstore/qstore"; then
+  status=1
+fi
+
 if [ -f tests/windows/setup_e2e.sh ]; then
   echo "== the setup program, installed and uninstalled under Wine"
   bash tests/windows/setup_e2e.sh "$out" "$host" || status=1

@@ -52,6 +52,8 @@ bool parse_count(const char* text, long& value) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // From here on the session's end ends the program in order, saving.
+  plat_session_end_watch();
   bool headless = false;
   long ticks = -1;
   char env_error[64] = {};

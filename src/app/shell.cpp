@@ -39,6 +39,8 @@ bool second_instance = false;
 int exit_status = 0;
 enum class lock_state { untried, held, refused };
 lock_state instance_lock = lock_state::untried;
+// The end sequence is running (the session's end may come meanwhile).
+bool ending = false;
 
 constexpr uint64_t disk_warn_mib = 2088;
 constexpr uint64_t disk_save_mib = 2068;
@@ -114,6 +116,7 @@ void app_startup() {
   // The command handler asks which page is shown (a transfer summary is
   // given only on the Main page).
   handler_current_page = [] { return current_page; };
+  plat_window_on_session_end(app_session_end);
   if (!app_instance_lock()) return;
   // Only now, with the lock held, can no other copy be saving: what a killed
   // save left behind is garbage.
@@ -165,6 +168,8 @@ void app_tick() {
 }
 
 uint64_t app_end_sequence() {
+  if (ending) return 0;
+  ending = true;
   exit_requested = false;
   uint64_t free_mib = 0;
   if (!second_instance) {
@@ -186,7 +191,15 @@ uint64_t app_end_sequence() {
   plat_instance_unlock();
   instance_lock = lock_state::untried;
   ended = true;
+  ending = false;
   return free_mib;
+}
+
+void app_session_end() {
+  if (ended || ending) return;
+  plat_message_box_auto(true);
+  exit_requested = true;
+  app_end_sequence();
 }
 
 bool app_ended() { return ended; }
@@ -227,6 +240,9 @@ bool app_handle_event(const plat_event& event) {
     case plat_event_kind::drop:
       if (shell.drop) shell.drop(event.path.c_str(), event.count);
       break;
+    case plat_event_kind::end_session:
+      app_session_end();
+      break;
     default:
       return true;  // not handled: the exit test is skipped
   }
@@ -237,6 +253,7 @@ bool app_handle_event(const plat_event& event) {
 void app_reset() {
   plat_instance_unlock();
   instance_lock = lock_state::untried;
+  ending = false;
   exit_requested = false;
   low_disk_warned = false;
   first_tick_done = false;

@@ -61,6 +61,10 @@ bool app_handle_event(const struct plat_event& event);
 // The end sequence: free-space rules, save, links closed. Returns the free
 // MiB measured (0 when the query failed).
 uint64_t app_end_sequence();
+// The desktop session ends (log-off, shut-down, SIGTERM or SIGHUP): the end
+// sequence, at once, with message boxes acknowledged as they come (no one
+// is there to answer them).
+void app_session_end();
 bool app_ended();
 // What the run came to, for the process's exit code: 0 when it ended in
 // order; 1 when the end-of-run save failed or was refused for lack of disk

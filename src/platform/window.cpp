@@ -6,6 +6,8 @@
 
 #include "platform/backend.h"
 
+void (*plat_session_end_hook)() = nullptr;
+
 namespace {
 const plat_window_backend* active = nullptr;
 // The backend chosen for the window to come (message boxes before it).
@@ -55,6 +57,8 @@ const plat_window_backend* backend_for(plat_backend backend) {
 }  // namespace
 
 void plat_window_choose(plat_backend backend) { chosen = backend_for(backend); }
+
+void plat_window_on_session_end(void (*end)()) { plat_session_end_hook = end; }
 
 bool plat_window_open(plat_backend backend, const char* title, int width, int height,
                       std::string& error) {

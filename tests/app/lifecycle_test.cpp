@@ -1,6 +1,7 @@
-// The user's store across the program's life: a store that cannot be read
-// is never replaced, the single-instance lock follows the data folder, and a
-// data folder removed during the run is not made again.
+// The run's work and the user's store across the program's life: a store
+// that cannot be read is never replaced, the end of the desktop session
+// saves as Exit does, a data folder removed during the run is not made
+// again, and the single-instance lock follows the data folder.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/names.h"
 #include "platform/system.h"
+#include "platform/window.h"
 #include "storage/fs.h"
 #include "storage/storage.h"
 #include "support/build_paths.h"
@@ -22,6 +24,7 @@
 
 #ifndef _WIN32
 #include "support/program_process.h"
+#include "support/simulator_process.h"
 #endif
 
 namespace fs = std::filesystem;
@@ -41,10 +44,22 @@ std::set<std::string> names(const fs::path& folder) {
   return out;
 }
 
+bool any_message_has(const harness& h, const std::string& part) {
+  for (const auto& m : h.messages())
+    if (m.text.find(part) != std::string::npos) return true;
+  return false;
+}
+
 std::string all_messages(const harness& h) {
   std::string out;
   for (const auto& m : h.messages()) out += "[" + m.caption + "] " + m.text + "\n";
   return out;
+}
+
+void run_event(plat_event_kind kind) {
+  plat_event e;
+  e.kind = kind;
+  app_handle_event(e);
 }
 
 }  // namespace
@@ -104,6 +119,31 @@ TEST(UnreadableStore, TheRunSaysWhyAndEndsTouchingNothing) {
     EXPECT_EQ(names(h.data_folder()), before);
     EXPECT_EQ(fs::symlink_status(h.host(storage_path)).type(), kind);
   }
+}
+
+// The desktop session ends (log-off, shut-down; SIGTERM or SIGHUP on
+// Linux): the run ends as Exit ends it, saving, and no message box waits for
+// an answer no one will give.
+TEST(SessionEnd, EndsTheRunAsExitDoesAndSaves) {
+  harness h;
+  const char memo[] = "written just before the log-off";
+  ASSERT_EQ(fs_write_file("Memo", "", "Text", "1.00", memo, sizeof memo), fs_ok);
+  // Little room on the disk: the warning is shown, and does not hold the end up.
+  plat_disk_free_fake(2080);
+  h.clear_texts();
+  run_event(plat_event_kind::end_session);
+  EXPECT_TRUE(app_ended());
+  EXPECT_EQ(app_exit_status(), 0);
+  EXPECT_TRUE(any_message_has(h, "Disk Memory is very low!"));
+  plat_message_box_auto(false);
+  h.restart();
+  EXPECT_GE(fs_find("Memo"), 0);
+
+  // A second end (the session's end after Exit) changes nothing.
+  run_event(plat_event_kind::close);
+  ASSERT_TRUE(app_ended());
+  app_session_end();
+  EXPECT_EQ(app_exit_status(), 0);
 }
 
 // The uninstaller removed the data folder while the program ran: the save
@@ -172,6 +212,25 @@ void place_resource(const fs::path& data, const std::string& name) {
                                         << '\0' << '\x03' << "resource";
 }
 
+// A store file of one stored file, made by qstore, for the simulator's put.
+fs::path store_file(const fs::path& folder, const std::string& name) {
+  const fs::path data = folder / (name + ".data"), out = folder / (name + ".qsf");
+  std::ofstream(data, std::ios::binary) << "the content of " << name;
+  const std::string cmd = shell_quoted(qa_tool_qstore) + " rsc --name " + shell_quoted(name) +
+                          " --category Text --version 1.00 " + shell_quoted(data.string()) + " " +
+                          shell_quoted(out.string());
+  EXPECT_EQ(std::system(cmd.c_str()), 0);
+  return out;
+}
+
+std::string store_listing(const fs::path& store) {
+  const fs::path out = store.parent_path().parent_path() / "listing.txt";
+  std::system((shell_quoted(qa_tool_qstore) + " --file " + shell_quoted(store.string()) + " ls > " +
+               shell_quoted(out.string()) + " 2>&1")
+                  .c_str());
+  return read_host_text(out.string());
+}
+
 }  // namespace
 
 // Without --root the lock lives beside the store: two assistants with
@@ -223,6 +282,41 @@ TEST(InstanceLock, FollowsTheDataFolderWhateverTheEnvironment) {
   EXPECT_TRUE(first.wait_end());
   std::error_code ec;
   fs::remove_all(base, ec);
+}
+
+// SIGTERM (a desktop session's end) and SIGHUP (its terminal gone) end the
+// assistant as Exit does: what a controller wrote into its store during
+// the run is in the storage file afterwards.
+TEST(SessionEnd, SignalsOfTheSessionSaveTheRunsWork) {
+  for (const char* signal : {"TERM", "HUP"}) {
+    SCOPED_TRACE(signal);
+    const fs::path root = fresh_folder("signal");
+    const uint16_t in = free_udp_port(), out = free_udp_port();
+    ASSERT_NE(in, 0);
+    ASSERT_NE(out, 0);
+    const std::string ports = std::to_string(in) + ":" + std::to_string(out);
+    place_resource(root / "c/ProgramData/Tessaly Workshop/Quorvan Assistant", "Started");
+    program_process app({assistant(), "--headless", "--root", root.string(), "--server", "127.0.0.1:9",
+                         "--server-local-port", "0", "--sim-ports", ports, "--sim-host", "127.0.0.1"},
+                        (root / "app.txt").string());
+    const fs::path store = root / "c/ProgramData/Tessaly Workshop/Quorvan Assistant/Quorvan Assistant Storage 400";
+    ASSERT_TRUE(program_process::wait_for(
+        [&] { return !fs::exists(store.parent_path() / "Started.rsc") || app.ended(); }));
+    const fs::path file = store_file(root, std::string("Sent before ") + signal);
+    program_process sim({qa_tool_controller_sim, "--sim-ports", ports, "--sim-host", "127.0.0.1", "--timeout", "30",
+                         "put", file.string()},
+                        (root / "sim.txt").string());
+    ASSERT_TRUE(sim.wait_end());
+    ASSERT_EQ(sim.exit_code(), 0) << sim.output();
+    ASSERT_FALSE(app.ended()) << app.output();
+    app.signal(signal);
+    ASSERT_TRUE(app.wait_end()) << "the assistant did not end";
+    EXPECT_EQ(app.exit_code(), 0) << app.output();
+    EXPECT_NE(store_listing(store).find(std::string("Sent before ") + signal), std::string::npos)
+        << store_listing(store) << app.output();
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
 }
 
 // A store owned by another user, which this user may not read (mode 600):
