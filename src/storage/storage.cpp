@@ -287,11 +287,13 @@ int storage_write_file() {
 
 int storage_remove_stale_saves() {
   // The atomic write names its temporary file after the storage file, with
-  // ".saving-" and six characters of its own.
-  const std::string pattern = std::string(storage_path) + ".saving-??????";
+  // ".saving-" and a few characters of its own (of either system's form).
+  const std::string pattern = std::string(storage_path) + ".saving-*";
+  const char* const store_name = std::strrchr(storage_path, '\\') + 1;
   int removed = 0;
   for (const plat_dir_entry& e : plat_list(pattern.c_str())) {
     if (e.attributes & plat_attr_folder) continue;
+    if (!plat_is_save_leftover(e.name.c_str(), store_name)) continue;
     const std::string path = std::string(storage_data_folder) + "\\" + e.name;
     if (plat_delete_file(path.c_str())) ++removed;
   }
@@ -306,6 +308,13 @@ int storage_save() {
                              "the changes of this run are lost.";
     plat_message_box("Message", text.c_str());
     return ENOENT;
+  }
+  if (plat_file_read_only(storage_path)) {
+    const std::string text = "ERROR - The store could not be saved: the storage file " +
+                             plat_host_path(storage_path) +
+                             " is read-only. It is left as it is; the changes of this run are lost.";
+    plat_message_box("Message", text.c_str());
+    return EACCES;
   }
   const int err = storage_write_file();
   if (err != 0) {

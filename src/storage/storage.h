@@ -55,9 +55,9 @@ void storage_init();    // load, then reset and mount the file system
 void storage_load();    // fill the image from the storage file
 void storage_format();  // erase blocks 0..3 and mount an empty store
 // Writes the image to the storage file through a temporary file; on failure
-// the old file stays intact and the user is told. A data folder that went
-// away while the program ran is not made again: the user is told. 0 on
-// success.
+// the old file stays intact and the user is told. A storage file marked
+// read-only is left as it is, and so is a data folder that went away while
+// the program ran (it is not made again): the user is told. 0 on success.
 int storage_save();
 // The same write without telling the user: 0 on success, else an errno value.
 int storage_write_file();

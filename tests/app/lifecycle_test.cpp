@@ -1,7 +1,8 @@
 // The run's work and the user's store across the program's life: a store
 // that cannot be read is never replaced, the end of the desktop session
 // saves as Exit does, a data folder removed during the run is not made
-// again, and the single-instance lock follows the data folder.
+// again, a read-only store stays as it is, leftovers of a killed save go at
+// the next start, and the single-instance lock follows the data folder.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -169,6 +170,61 @@ TEST(VanishedDataFolder, IsNotMadeAgainAtTheEnd) {
   const std::string& text = h.messages()[0].text;
   EXPECT_NE(text.find("could not be saved"), std::string::npos) << text;
   EXPECT_NE(text.find(h.data_folder()), std::string::npos) << text;
+}
+
+// A storage file the user marked read-only stays as it is: the end says the
+// store could not be saved, and why.
+TEST(ReadOnlyStore, IsLeftUnwritten) {
+  harness h;
+  h.restart();  // the store is on disk now
+  const fs::path store = h.host(storage_path);
+  ASSERT_TRUE(fs::is_regular_file(store));
+  const auto saved = read_all(store);
+  const fs::perms writable = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+  fs::permissions(store, writable, fs::perm_options::remove);
+  const fs::perms marked = fs::status(store).permissions();
+  ASSERT_TRUE(plat_file_read_only(storage_path));
+
+  const char memo[] = "a change that cannot be kept";
+  ASSERT_EQ(fs_write_file("Memo", "", "Text", "1.00", memo, sizeof memo), fs_ok);
+  headless_clear_messages();
+  h.close();
+  EXPECT_EQ(app_exit_status(), 1);
+  ASSERT_EQ(h.messages().size(), 1u) << all_messages(h);
+  const std::string& text = h.messages()[0].text;
+  EXPECT_NE(text.find("could not be saved"), std::string::npos) << text;
+  EXPECT_NE(text.find("read-only"), std::string::npos) << text;
+  EXPECT_NE(text.find(store.string()), std::string::npos) << text;
+  EXPECT_EQ(read_all(store), saved);
+  EXPECT_EQ(fs::status(store).permissions(), marked);  // still marked
+  // Nothing was left beside it either.
+  for (const std::string& n : names(h.data_folder())) EXPECT_EQ(n.find(".saving-"), std::string::npos) << n;
+  fs::permissions(store, fs::perms::owner_write, fs::perm_options::add);
+}
+
+// A save killed half-way leaves its temporary file beside the store: the
+// next start that holds the lock removes it, in the form either system
+// names it, and nothing else.
+TEST(Startup, LeftoversOfAKilledSaveOfEitherSystemAreRemoved) {
+  harness::options later;
+  later.start = false;
+  harness h(later);
+  const fs::path data = h.data_folder();
+  const std::vector<std::string> leftovers = {
+      "Quorvan Assistant Storage 400.saving-Ab12Cd",   // mkstemp's six characters
+      "Quorvan Assistant Storage 400.saving-312-1",    // Windows: process and serial number
+      "Quorvan Assistant Storage 400.saving-40312-17",
+  };
+  const std::vector<std::string> kept = {
+      "Quorvan Assistant Storage 400.saving-notes.txt", "Quorvan Assistant Storage 400.saving-12-",
+      "Quorvan Assistant Storage 400.saving--12", "Quorvan Assistant Storage.saving-312-1",
+      "Other.saving-Ab12Cd",
+  };
+  for (const auto& n : leftovers) std::ofstream(data / n) << "junk";
+  for (const auto& n : kept) std::ofstream(data / n) << "keep";
+  h.start();
+  for (const auto& n : leftovers) EXPECT_FALSE(fs::exists(data / n)) << n;
+  for (const auto& n : kept) EXPECT_TRUE(fs::exists(data / n)) << n;
 }
 
 #ifndef _WIN32

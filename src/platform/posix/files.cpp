@@ -253,9 +253,22 @@ int64_t plat_file_size(const char* win_path) {
   return int64_t(st.st_size);
 }
 
+bool plat_file_read_only(const char* win_path) {
+  const std::string host = plat_host_path(win_path);
+  struct stat st {};
+  if (::stat(host.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  // Root may write anything, so the bits are looked at first: a file with
+  // none is one its owner protected.
+  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return true;
+  return ::access(host.c_str(), W_OK) != 0 && errno == EACCES;
+}
+
 int plat_write_file_atomic(const char* win_path, const void* data, size_t size) {
   const std::string target = plat_host_path(win_path);
   const std::string folder = parent_of(target);
+  // The rename would replace a protected file as if it were not: a file
+  // the user made read-only stays as it is.
+  if (plat_file_read_only(win_path)) return EACCES;
   if (!make_folders(folder)) return errno ? errno : EIO;
   std::string temp = target + ".saving-XXXXXX";
   std::vector<char> name(temp.begin(), temp.end());

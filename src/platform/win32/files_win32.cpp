@@ -197,8 +197,16 @@ int64_t plat_file_size(const char* win_path) {
   return (int64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
+bool plat_file_read_only(const char* win_path) {
+  const DWORD a = ::GetFileAttributesA(plat_host_path(win_path).c_str());
+  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY) && (a & FILE_ATTRIBUTE_READONLY);
+}
+
 int plat_write_file_atomic(const char* win_path, const void* data, size_t size) {
   const std::string target = plat_host_path(win_path);
+  // The system replaces a read-only file here and there (Wine does): a file
+  // the user protected stays as it is.
+  if (plat_file_read_only(win_path)) return EACCES;
   if (!make_folders(parent_of(target))) return errno_of(::GetLastError());
   const std::string temp = temporary_beside(target, "saving");
   HANDLE f = ::CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
