@@ -16,6 +16,9 @@
 #include "storage/storage.h"
 #include "support/harness.h"
 #include "support/build_paths.h"
+#ifndef _WIN32
+#include "support/program_process.h"
+#endif
 
 namespace fs = std::filesystem;
 
@@ -275,10 +278,10 @@ std::string fresh_dir(const char* what) {
   return p.string();
 }
 
-// Whether some process holds the flock of `file` (flock(1) cannot take it).
-bool lock_held(const fs::path& file) {
-  return fs::exists(file) && std::system(("flock -n " + quoted(file.string()) + " true").c_str()) != 0;
-}
+// Whether some process holds the flock of `file`, read from the system's
+// table of locks: taking it for a moment (flock -n) could make the
+// assistant starting just then take itself for a second copy.
+bool lock_held(const fs::path& file) { return lock_file_held(file.string()); }
 
 const char* const one_instance =
     "[Message] Only one instance of this program is allowed to run at a time - Program already running!";
