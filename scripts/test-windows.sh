@@ -107,6 +107,11 @@ bash tests/windows/window_wine_lists_test.sh "$out/Quorvan Assistant.exe" "$out/
   "$host/tools/content_server/content_server" "$host/tools/qstore/qstore" "$out/resources/rsc" \
   "$out/screenshots" || status=1
 
+echo "== the program's life under Wine: a second start, uninstalling while it runs, the session's end"
+if ! bash tests/windows/lifecycle_wine_test.sh "$out" "$host/tools/qstore/qstore"; then
+  status=1
+fi
+
 if [ -f tests/windows/setup_e2e.sh ]; then
   echo "== the setup program, installed and uninstalled under Wine"
   bash tests/windows/setup_e2e.sh "$out" "$host" "$out/screenshots" || status=1

@@ -57,6 +57,8 @@ int main(int argc, char** argv) {
   // A window program on Windows: its texts reach a parent that asked for
   // them (a pipe, a file) or the console it was started from.
   plat_console_attach();
+  // From here on the session's end ends the program in order, saving.
+  plat_session_end_watch();
   bool headless = false;
   long ticks = -1;
   // The command line first: a setting it gives is not read from the
@@ -132,14 +134,20 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  std::string error;
   // Messages the system cannot show are shown in a window the program draws.
   message_window_register();
+  // A second copy says so before it shows any window of its own.
+  plat_window_choose(headless ? plat_backend::headless : plat_backend::desktop);
+  if (ticks >= 0) plat_message_box_auto(true);
+  if (!app_instance_lock()) return app_exit_status();
+
+  std::string error;
   plat_window_set_scale(settings.window_scale);
   if (!plat_window_open(headless ? plat_backend::headless : plat_backend::desktop, window_title,
                         frame_width, frame_height, error)) {
     std::fprintf(stderr, "quorvan-assistant: cannot open the window: %s\n", error.c_str());
     std::fprintf(stderr, "(no display? run with --headless, or under a virtual display such as xvfb-run)\n");
+    plat_instance_unlock();
     return 1;
   }
   // With the window open, closing the console it was started from must not

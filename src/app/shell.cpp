@@ -33,9 +33,14 @@ namespace {
 uint32_t refresh_counter = 0;
 bool ended = false;
 // A second instance must not touch the store the running one owns: it
-// neither imports resource files nor saves at its end.
+// neither imports resource files nor saves at its end. Nor does a run whose
+// storage file could not be read.
 bool second_instance = false;
 int exit_status = 0;
+enum class lock_state { untried, held, refused };
+lock_state instance_lock = lock_state::untried;
+// The end sequence is running (the session's end may come meanwhile).
+bool ending = false;
 
 constexpr uint64_t disk_warn_mib = 2088;
 constexpr uint64_t disk_save_mib = 2068;
@@ -82,34 +87,50 @@ void app_revision_check() {
   fs_write_file("Revision", "", "Revision", "1.00", data, sizeof data);
 }
 
-void app_startup() {
-  // The command handler asks which page is shown (a transfer summary is
-  // given only on the Main page).
-  handler_current_page = [] { return current_page; };
+bool app_instance_lock() {
+  if (instance_lock != lock_state::untried) return instance_lock == lock_state::held;
   std::string problem;
-  const plat_lock_result lock = plat_instance_lock(instance_lock_name, &problem);
+  const plat_lock_result lock = storage_lock(&problem);
+  if (lock == plat_lock_result::taken) {
+    instance_lock = lock_state::held;
+    return true;
+  }
+  instance_lock = lock_state::refused;
+  exit_requested = true;
+  second_instance = true;
   if (lock == plat_lock_result::busy) {
     plat_message_box("Message",
                      "Only one instance of this program is allowed to run at a time - Program already running!");
-    exit_requested = true;
-    second_instance = true;
-    return;
-  }
-  if (lock == plat_lock_result::failed) {
+  } else {
     // Without the lock another copy could be running unseen: end as a second
     // instance does, touching nothing.
     const std::string text = "ERROR - The single-instance lock cannot be made (" + problem +
                              "). The program ends without touching its store.";
     plat_message_box("Message", text.c_str());
+    exit_status = 1;
+  }
+  return false;
+}
+
+void app_startup() {
+  // The command handler asks which page is shown (a transfer summary is
+  // given only on the Main page).
+  handler_current_page = [] { return current_page; };
+  plat_window_on_session_end(app_session_end);
+  if (!app_instance_lock()) return;
+  // Only now, with the lock held, can no other copy be saving: what a killed
+  // save left behind is garbage.
+  storage_remove_stale_saves();
+  storage_init();
+  if (storage_unreadable) {
+    // The store in memory is not the user's: going on would show an empty
+    // store and write it over the user's at the end.
+    plat_message_box("Message", storage_problem);
     exit_requested = true;
     second_instance = true;
     exit_status = 1;
     return;
   }
-  // Only now, with the lock held, can no other copy be saving: what a killed
-  // save left behind is garbage.
-  storage_remove_stale_saves();
-  storage_init();
   if (!storage_loaded) {
     storage_format();
     fs_run();
@@ -147,6 +168,8 @@ void app_tick() {
 }
 
 uint64_t app_end_sequence() {
+  if (ending) return 0;
+  ending = true;
   exit_requested = false;
   uint64_t free_mib = 0;
   if (!second_instance) {
@@ -166,8 +189,17 @@ uint64_t app_end_sequence() {
   sim_link_close();
   server_link_close();
   plat_instance_unlock();
+  instance_lock = lock_state::untried;
   ended = true;
+  ending = false;
   return free_mib;
+}
+
+void app_session_end() {
+  if (ended || ending) return;
+  plat_message_box_auto(true);
+  exit_requested = true;
+  app_end_sequence();
 }
 
 bool app_ended() { return ended; }
@@ -211,6 +243,9 @@ bool app_handle_event(const plat_event& event) {
     case plat_event_kind::drop:
       if (shell.drop) shell.drop(event.path.c_str(), event.count);
       break;
+    case plat_event_kind::end_session:
+      app_session_end();
+      break;
     default:
       return true;  // not handled: the exit test is skipped
   }
@@ -220,6 +255,8 @@ bool app_handle_event(const plat_event& event) {
 
 void app_reset() {
   plat_instance_unlock();
+  instance_lock = lock_state::untried;
+  ending = false;
   exit_requested = false;
   low_disk_warned = false;
   first_tick_done = false;

@@ -41,10 +41,16 @@ extern shell_hooks shell;
 // "server_retry_step"). Empty (the default) for none; tests follow the order.
 extern void (*shell_tick_trace)(const char* step);
 
-constexpr const char* instance_lock_name = "QuorvanAssistantGlobalMutex";
 constexpr const char* revision_text = "4.01";
 
+// The single-instance lock (storage_lock). True when this run holds it. A
+// run refused it (another one runs, or no lock can be made) has been told
+// so in a message box and ends at its first tick touching nothing. The
+// program's entry asks before it opens any window; start-up asks as well.
+bool app_instance_lock();
 // The start-up sequence (lock, store, import, setup, revision, Main page).
+// A storage file that is there but cannot be read is named in a message
+// box, and the run ends touching nothing.
 void app_startup();
 // One tick, in the fixed order of the shell.
 void app_tick();
@@ -55,6 +61,10 @@ bool app_handle_event(const struct plat_event& event);
 // The end sequence: free-space rules, save, links closed. Returns the free
 // MiB measured (0 when the query failed).
 uint64_t app_end_sequence();
+// The desktop session ends (log-off, shut-down, SIGTERM or SIGHUP): the end
+// sequence, at once, with message boxes acknowledged as they come (no one
+// is there to answer them).
+void app_session_end();
 bool app_ended();
 // What the run came to, for the process's exit code: 0 when it ended in
 // order; 1 when the end-of-run save failed or was refused for lack of disk

@@ -18,6 +18,12 @@ struct plat_window_backend {
   void (*close)();
 };
 
+// The session's end, seen by a signal handler: true once, after the signal
+// came (always false where the session's end comes as a window message).
+bool plat_session_end_take();
+// What plat_window_on_session_end registered (nullptr for nothing).
+extern void (*plat_session_end_hook)();
+
 #if defined(_WIN32)
 extern const plat_window_backend win32_window_backend;
 #else

@@ -18,16 +18,38 @@ std::string plat_win_path(const char* host_path);
 
 // fopen of a Windows-style path ("rb", "wb", ...); nullptr when it fails.
 // A file opened for reading is found whatever the case of its name's last
-// part, as Windows finds it.
+// part, as Windows finds it. Only regular files are opened: a pipe, a device
+// or anything else that is not a file is refused without waiting (opening
+// or reading one could wait for ever), on Windows also by the reserved
+// device names ("NUL.wav", "COM1.rsc"). Files from outside the program are
+// read only through this.
 std::FILE* plat_fopen(const char* win_path, const char* mode);
+// Why this thread's last plat_fopen failed: an errno value (ENOENT when
+// nothing is there, EACCES, EISDIR for a folder, ...) or
+// plat_error_not_a_file; 0 after a success.
+constexpr int plat_error_not_a_file = 0x7001;
+int plat_fopen_error();
+// A plat_fopen_error value in words, for messages.
+std::string plat_error_text(int error);
 
 // Size of a file in bytes; -1 when it cannot be read.
 int64_t plat_file_size(const char* win_path);
 
+// Whether the file exists and is protected against writing: the read-only
+// attribute on Windows; here no write permission bits at all (which root
+// would otherwise ignore), or none that let this user write it.
+bool plat_file_read_only(const char* win_path);
+
 // Writes the whole buffer to a temporary file in the same folder, flushes it
 // to disk and renames it over `win_path`, so the old file stays intact if
-// anything fails. 0 on success, otherwise an errno value.
+// anything fails. 0 on success, otherwise an errno value. A target marked
+// read-only (plat_file_read_only) is not replaced: EACCES.
 int plat_write_file_atomic(const char* win_path, const void* data, size_t size);
+// Whether the temporary file `name`, found in the folder of `target_name`,
+// is one that plat_write_file_atomic made for that target ("... Storage
+// 400.saving-Ab12Cd" here, "... Storage 400.saving-1234-5" as the Windows
+// build names them); what a write killed half-way leaves behind.
+bool plat_is_save_leftover(const char* name, const char* target_name);
 // Whether plat_write_file_atomic flushes to disk (on by default). Test roots
 // are thrown away within seconds, and flushing 128 MiB per boot would cost
 // each test seconds: the harness turns it off.

@@ -37,3 +37,12 @@ inline constexpr const char* plat_name_shortcut = PLAT_NAME_SHORTCUT;
 inline constexpr const char* plat_name_icon = PLAT_NAME_ICON;
 inline constexpr const char* plat_folder_menu = PLAT_FOLDER_MENU;
 inline constexpr const char* plat_name_d2xx = PLAT_NAME_D2XX;
+
+// The single-instance lock of the programs that use the store: the
+// system-wide named mutex (Windows), and the file beside the store that the
+// running assistant holds (every system; it goes when the assistant ends).
+// The uninstaller looks at both before it removes the data folder.
+#define PLAT_NAME_INSTANCE_LOCK "QuorvanAssistantGlobalMutex"
+#define PLAT_NAME_LOCK_FILE "Quorvan Assistant.lock"
+inline constexpr const char* plat_name_instance_lock = PLAT_NAME_INSTANCE_LOCK;
+inline constexpr const char* plat_name_lock_file = PLAT_NAME_LOCK_FILE;

@@ -4,14 +4,22 @@
 #include <cstdint>
 #include <string>
 
-// Takes the named lock for this process. `busy` when another holder has it
-// (another instance runs); `failed` when no lock can be made at all, with the
-// reason in `problem` (a caller must then act as if another instance ran:
-// without the lock nothing keeps a second copy out). The lock is released by
-// plat_instance_unlock or when the process ends.
+// Takes the single-instance lock for this process: on Windows the
+// system-wide named mutex `name`, and on every system a lock held on the
+// file `lock_file` (a Windows-style path beside the data it guards; its
+// folder is made when missing), so two programs that would share that data
+// exclude each other whatever their environment. `busy` when another holder
+// has it (another instance runs); `failed` when no lock can be made at all,
+// with the reason in `problem` (a caller must then act as if another
+// instance ran: without the lock nothing keeps a second copy out). The lock
+// is released by plat_instance_unlock or when the process ends; the lock
+// file goes with it (here at the unlock, on Windows when its handle closes).
 enum class plat_lock_result { taken, busy, failed };
-plat_lock_result plat_instance_lock(const char* name, std::string* problem = nullptr);
+plat_lock_result plat_instance_lock(const char* name, const char* lock_file, std::string* problem = nullptr);
 void plat_instance_unlock();
+// Whether some holder, this process included, has that lock now; takes
+// nothing (the uninstaller asks before it removes the data).
+bool plat_instance_lock_held(const char* name, const char* lock_file);
 
 void plat_sleep_ms(uint32_t ms);
 uint64_t plat_now_ms();

@@ -6,8 +6,12 @@
 
 #include "platform/backend.h"
 
+void (*plat_session_end_hook)() = nullptr;
+
 namespace {
 const plat_window_backend* active = nullptr;
+// The backend chosen for the window to come (message boxes before it).
+const plat_window_backend* chosen = nullptr;
 const plat_audio_backend* active_audio = nullptr;
 bool auto_acknowledge = false;
 int requested_scale = 0;
@@ -66,15 +70,26 @@ void plat_audio_stop() {
 
 bool plat_audio_playing() { return active_audio && active_audio->playing(); }
 
+namespace {
+const plat_window_backend* backend_for(plat_backend backend) {
+  const bool desktop = backend == plat_backend::desktop;
+#if defined(_WIN32)
+  return desktop ? &win32_window_backend : &headless_window_backend;
+#else
+  return desktop ? &sdl_window_backend : &headless_window_backend;
+#endif
+}
+}  // namespace
+
+void plat_window_choose(plat_backend backend) { chosen = backend_for(backend); }
+
+void plat_window_on_session_end(void (*end)()) { plat_session_end_hook = end; }
+
 bool plat_window_open(plat_backend backend, const char* title, int width, int height,
                       std::string& error) {
   plat_window_close();
   const bool desktop = backend == plat_backend::desktop;
-#if defined(_WIN32)
-  active = desktop ? &win32_window_backend : &headless_window_backend;
-#else
-  active = desktop ? &sdl_window_backend : &headless_window_backend;
-#endif
+  active = chosen = backend_for(backend);
   if (!active->open(title, width, height, requested_scale, error)) {
     active = nullptr;
     return false;
@@ -114,9 +129,11 @@ void plat_message_box(const char* caption, const char* text) {
   // Every message also goes to standard error, so unattended runs and logs
   // keep what the user was told.
   std::fprintf(stderr, "[%s] %s\n", caption, text);
-  // Unattended or windowless, the message is only recorded.
-  if (active && !auto_acknowledge)
-    active->message_box(caption, text);
+  // Unattended or windowless, the message is only recorded. Before the
+  // window opens, the backend chosen for it shows the box on its own.
+  const plat_window_backend* shown = active ? active : chosen;
+  if (shown && !auto_acknowledge)
+    shown->message_box(caption, text);
   else
     headless_window_backend.message_box(caption, text);
 }
@@ -126,4 +143,5 @@ void plat_window_close() {
   active_audio = nullptr;
   if (active) active->close();
   active = nullptr;
+  chosen = nullptr;
 }

@@ -24,6 +24,9 @@ enum class plat_event_kind {
   close,        // the user closed the window
   drop,         // files dropped on the window: path = the first, count = how many
   wheel,        // the mouse wheel turned: wheel notches (positive away from the user), x, y
+  // The desktop session ends (log-off, shut-down; SIGTERM or SIGHUP here):
+  // the program ends at once as Exit ends it, waiting for no one.
+  end_session,
 };
 
 struct plat_event {
@@ -77,6 +80,20 @@ void plat_window_place(int area_x, int area_y, int area_w, int area_h, int windo
 bool plat_window_open(plat_backend backend, const char* title, int width, int height,
                       std::string& error);
 bool plat_window_is_open();
+// Chooses the backend before the window opens (plat_window_open chooses it
+// as well), so a message box shown before there is a window (a second
+// instance's refusal) is the desktop's own.
+void plat_window_choose(plat_backend backend);
+
+// The desktop session's end. Once watched, the signals a session sends its
+// programs when it ends (SIGTERM, SIGHUP) no longer end the process on the
+// spot: they come as an end_session event. The program's entry calls it
+// first, before any work it could lose.
+void plat_session_end_watch();
+// The program's end for a session that ends: the Windows backend calls it
+// from WM_ENDSESSION, before it returns and the system may end the process;
+// where the end comes as an end_session event, the program calls it.
+void plat_window_on_session_end(void (*end)());
 // Starts the periodic timer: a timer event every `interval_ms`.
 void plat_timer_start(uint32_t interval_ms);
 void plat_timer_stop();

@@ -1,5 +1,6 @@
 #include "storage/package_resources.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -11,10 +12,15 @@
 namespace {
 
 // A small text file's first line (without the line end); "" when it cannot
-// be read. Longer texts are cut: a version is a few characters.
-std::string first_line(const char* path) {
+// be read, and then `error` says why (ENOENT: it is not there). Longer texts
+// are cut: a version is a few characters.
+std::string first_line(const char* path, int* error = nullptr) {
+  if (error) *error = 0;
   std::FILE* f = plat_fopen(path, "rb");
-  if (!f) return "";
+  if (!f) {
+    if (error) *error = plat_fopen_error();
+    return "";
+  }
   char buffer[64];
   const size_t n = std::fread(buffer, 1, sizeof buffer - 1, f);
   std::fclose(f);
@@ -34,7 +40,17 @@ int package_resources_refresh(const char* package_folder) {
   if (version.empty()) return 0;
   const std::string data(storage_data_folder);
   const std::string stamp = data + "\\" + package_stamp_name;
-  if (first_line(stamp.c_str()) == version) return 0;
+  int stamp_error = 0;
+  if (first_line(stamp.c_str(), &stamp_error) == version) return 0;
+  if (stamp_error != 0 && stamp_error != ENOENT) {
+    // A stamp that is there but cannot be read is not written over, and
+    // without it the resource files are not brought either.
+    plat_message_box("Message", ("ERROR - " + plat_host_path(stamp.c_str()) + " cannot be read (" +
+                                 plat_error_text(stamp_error) +
+                                 "). The program's resource files were not installed; it is left as it is.")
+                                    .c_str());
+    return -1;
+  }
 
   if (!plat_create_folder(data.c_str())) {
     plat_message_box("Message", ("ERROR - Could not create the data folder " + plat_host_path(data.c_str()) +

@@ -4,6 +4,7 @@
 #include "storage/resource_import.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -169,7 +170,16 @@ void resource_import() {
     }
     std::FILE* f = plat_fopen(path, "rb");
     if (!f) {
-      show_named("ERROR - File %s not found", path);
+      // Gone since the listing, or there and not to be read (another user's,
+      // a pipe or a device, which are not even opened): it stays.
+      if (plat_fopen_error() == ENOENT) {
+        show_named("ERROR - File %s not found", path);
+      } else {
+        char text[800];
+        std::snprintf(text, sizeof text, "ERROR - File %s cannot be read (%s) and was not imported; it stays in the folder.",
+                      path, plat_error_text(plat_fopen_error()).c_str());
+        show(text);
+      }
       continue;
     }
     const int64_t size = plat_file_size(path);

@@ -1,11 +1,14 @@
 // The storage image and its file on disk.
 #include "storage/storage.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "platform/files.h"
+#include "platform/names.h"
 #include "platform/system.h"
 #include "platform/window.h"
 #include "storage/fs.h"
@@ -34,6 +37,8 @@ const uint8_t image_mask[256] = {
 
 uint8_t* storage_image = nullptr;
 bool storage_loaded = false;
+bool storage_unreadable = false;
+char storage_problem[640] = "";
 storage_observer_fn storage_observer = nullptr;
 
 const char* const storage_path =
@@ -41,6 +46,12 @@ const char* const storage_path =
 const char* const storage_legacy_path =
     "c:\\ProgramData\\Tessaly Workshop\\Quorvan Assistant\\Quorvan Assistant Storage";
 const char* const storage_data_folder = "c:\\ProgramData\\Tessaly Workshop\\Quorvan Assistant";
+const char* const storage_lock_path =
+    "c:\\ProgramData\\Tessaly Workshop\\Quorvan Assistant\\" PLAT_NAME_LOCK_FILE;
+
+plat_lock_result storage_lock(std::string* problem) {
+  return plat_instance_lock(plat_name_instance_lock, storage_lock_path, problem);
+}
 
 namespace {
 
@@ -153,30 +164,61 @@ void storage_erase_all() {
     std::memcpy(storage_image + size_t(b) * storage_block_size, erased_block, storage_block_size);
 }
 
+namespace {
+// The data folder was there when the store was loaded: a save must not make
+// it again if it went away meanwhile (the program was uninstalled).
+bool folder_seen = false;
+
+bool data_folder_exists() {
+  const uint32_t a = plat_attributes(storage_data_folder);
+  return a != 0xFFFFFFFFu && (a & plat_attr_folder);
+}
+}  // namespace
+
 void storage_reset() {
   const bool fresh = storage_image == nullptr;
   ensure_image();
   if (!fresh) storage_erase_all();
   storage_loaded = false;
+  storage_unreadable = false;
+  storage_problem[0] = 0;
+  folder_seen = false;
 }
 
 namespace {
 
 // Reads up to `size` bytes of an open file into the image from address 0.
-void read_into_image(std::FILE* f, size_t size) {
+// 0, or the errno value of a read that failed (the file is then not the
+// store it should be).
+int read_into_image(std::FILE* f, size_t size) {
   size_t done = 0;
   while (done < size) {
+    errno = 0;
     const size_t got = std::fread(storage_image + done, 1, size - done, f);
+    if (got < size - done && std::ferror(f)) return errno ? errno : EIO;
     if (got == 0) break;
     done += got;
   }
+  return 0;
+}
+
+// A storage file that is there but cannot be read: the run must not go on
+// with an empty store in its place, nor write over it at its end.
+void mark_unreadable(const char* win_path, int error) {
+  storage_unreadable = true;
+  storage_loaded = false;
+  storage_erase_all();
+  std::snprintf(storage_problem, sizeof storage_problem,
+                "ERROR - The storage file %s cannot be read (%s). The program ends and leaves it as it is.",
+                plat_host_path(win_path).c_str(), plat_error_text(error).c_str());
 }
 
 // An older, smaller store (the first 8000 blocks): take it over and give its
-// header the free blocks of the larger image.
-void migrate_legacy(std::FILE* f) {
+// header the free blocks of the larger image. 0, or the errno value of a
+// failed read.
+int migrate_legacy(std::FILE* f) {
   storage_erase_all();
-  read_into_image(f, storage_legacy_size);
+  if (const int error = read_into_image(f, storage_legacy_size)) return error;
   fs_reset();
   fs_mount();
   fs_run();  // finishes a move left pending in the older store
@@ -186,6 +228,7 @@ void migrate_legacy(std::FILE* f) {
     fs_header.free_blocks = uint16_t(free_blocks);
     fs_write_header();
   }
+  return 0;
 }
 
 }  // namespace
@@ -193,21 +236,31 @@ void migrate_legacy(std::FILE* f) {
 void storage_load() {
   ensure_image();
   storage_loaded = false;
+  storage_unreadable = false;
+  storage_problem[0] = 0;
+  folder_seen = data_folder_exists();
+  // Only a file that is not there counts as missing: one that is there and
+  // cannot be read (another user's, a folder, a pipe, a failing disk) is
+  // the user's store all the same.
   if (std::FILE* f = plat_fopen(storage_path, "rb")) {
     // A short file leaves the rest of the image as it was: every block is
     // erased before the file system programs it.
-    read_into_image(f, storage_size);
+    const int error = read_into_image(f, storage_size);
     std::fclose(f);
+    if (error) return mark_unreadable(storage_path, error);
     storage_loaded = true;
     return;
   }
+  if (plat_fopen_error() != ENOENT) return mark_unreadable(storage_path, plat_fopen_error());
   std::FILE* f = plat_fopen(storage_legacy_path, "rb");
   if (!f) {
+    if (plat_fopen_error() != ENOENT) return mark_unreadable(storage_legacy_path, plat_fopen_error());
     storage_erase_all();
     return;
   }
-  migrate_legacy(f);
+  const int error = migrate_legacy(f);
   std::fclose(f);
+  if (error) return mark_unreadable(storage_legacy_path, error);
   storage_loaded = true;
 }
 
@@ -225,6 +278,8 @@ void storage_format() {
 }
 
 int storage_write_file() {
+  // What is in memory is not the unreadable file's content.
+  if (storage_unreadable) return EACCES;
   ensure_image();
   // The atomic write creates the data folder when it is missing.
   return plat_write_file_atomic(storage_path, storage_image, storage_size);
@@ -232,11 +287,13 @@ int storage_write_file() {
 
 int storage_remove_stale_saves() {
   // The atomic write names its temporary file after the storage file, with
-  // ".saving-" and six characters of its own.
-  const std::string pattern = std::string(storage_path) + ".saving-??????";
+  // ".saving-" and a few characters of its own (of either system's form).
+  const std::string pattern = std::string(storage_path) + ".saving-*";
+  const char* const store_name = std::strrchr(storage_path, '\\') + 1;
   int removed = 0;
   for (const plat_dir_entry& e : plat_list(pattern.c_str())) {
     if (e.attributes & plat_attr_folder) continue;
+    if (!plat_is_save_leftover(e.name.c_str(), store_name)) continue;
     const std::string path = std::string(storage_data_folder) + "\\" + e.name;
     if (plat_delete_file(path.c_str())) ++removed;
   }
@@ -244,6 +301,21 @@ int storage_remove_stale_saves() {
 }
 
 int storage_save() {
+  if (folder_seen && !data_folder_exists()) {
+    const std::string text = "ERROR - The store could not be saved: its folder " +
+                             plat_host_path(storage_data_folder) +
+                             " was removed while the program ran (was it uninstalled?). Nothing was written; "
+                             "the changes of this run are lost.";
+    plat_message_box("Message", text.c_str());
+    return ENOENT;
+  }
+  if (plat_file_read_only(storage_path)) {
+    const std::string text = "ERROR - The store could not be saved: the storage file " +
+                             plat_host_path(storage_path) +
+                             " is read-only. It is left as it is; the changes of this run are lost.";
+    plat_message_box("Message", text.c_str());
+    return EACCES;
+  }
   const int err = storage_write_file();
   if (err != 0) {
     plat_message_box("Message",

@@ -3,6 +3,9 @@
 // scrambled by a fixed table indexed by its address, and its file on disk.
 #pragma once
 #include <cstdint>
+#include <string>
+
+#include "platform/system.h"
 
 constexpr uint32_t storage_size = 0x8000000;
 constexpr uint32_t storage_block_size = 4096;
@@ -13,10 +16,25 @@ constexpr uint32_t storage_legacy_size = 32768000;
 extern uint8_t* storage_image;
 extern const uint8_t image_mask[256];
 extern bool storage_loaded;
+// A storage file (the current one, or the older one taken over when the
+// current one is missing) is there but could not be read: the store in
+// memory is not the user's, and nothing may be written over the file.
+// `storage_problem` then says which file and why, for the user.
+extern bool storage_unreadable;
+extern char storage_problem[640];
 
 extern const char* const storage_path;         // the current storage file
 extern const char* const storage_legacy_path;  // the older, smaller one
 extern const char* const storage_data_folder;  // "c:\ProgramData\Tessaly Workshop\Quorvan Assistant"
+extern const char* const storage_lock_path;    // the lock file beside the store
+
+// The single-instance lock of every program that writes the store: the
+// assistant holds it while it runs, qstore while it changes the store. It
+// follows the data folder (a lock held on a file beside the store, and on
+// Windows the system-wide named mutex as well), so two programs that would
+// share one store exclude each other whatever their environment. Released
+// with plat_instance_unlock or when the process ends.
+plat_lock_result storage_lock(std::string* problem = nullptr);
 
 // Plain reads (no call is needed to read: these only unscramble).
 inline uint8_t storage_read(uint32_t address) {
@@ -37,7 +55,9 @@ void storage_init();    // load, then reset and mount the file system
 void storage_load();    // fill the image from the storage file
 void storage_format();  // erase blocks 0..3 and mount an empty store
 // Writes the image to the storage file through a temporary file; on failure
-// the old file stays intact and the user is told. 0 on success.
+// the old file stays intact and the user is told. A storage file marked
+// read-only is left as it is, and so is a data folder that went away while
+// the program ran (it is not made again): the user is told. 0 on success.
 int storage_save();
 // The same write without telling the user: 0 on success, else an errno value.
 int storage_write_file();

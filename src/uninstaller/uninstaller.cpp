@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
+#include "platform/system.h"
 
 const char* const uninstall_values[12] = {
     "DisplayName", "DisplayIcon",     "DisplayVersion", "InstallDate", "InstallLocation", "Publisher",
@@ -75,6 +76,10 @@ void uninstall_empty_folder(const char* folder) {
   }
 }
 
+bool uninstall_assistant_running() {
+  return plat_instance_lock_held(plat_name_instance_lock, uninstall_lock_file);
+}
+
 void uninstall_remove() {
   uninstall_empty_folder(uninstall_program_folder);
   plat_remove_folder(uninstall_program_folder);  // still holds this program on Windows
@@ -124,6 +129,12 @@ int uninstall_run(const uint8_t* icon_png, size_t icon_size) {
     }
     if (event.kind != plat_dialog_event_kind::command) continue;
     if (event.id == uninstall_id_continue) {
+      // The running assistant would write its store back into a new data
+      // folder when it ends, and nothing would remove it then.
+      if (uninstall_assistant_running()) {
+        plat_dialog_message(uninstall_text_running);
+        continue;
+      }
       uninstall_remove();
       result = 0;
     }

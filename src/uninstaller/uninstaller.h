@@ -24,6 +24,12 @@ constexpr const char* uninstall_text_question =
     "loaded to its memory including Pictures, Sounds, Light Effects Etc.";
 constexpr const char* uninstall_text_removed =
     "Quorvan Assitant Removed. Reboot this computer to complete the Uninstall.";
+constexpr const char* uninstall_text_running =
+    "Quorvan Assistant is running. Close it first, then press Continue again: while it runs, its store "
+    "cannot be removed. Nothing has been removed.";
+// The running assistant's lock (its named mutex, the file beside its store).
+constexpr const char* uninstall_lock_file =
+    "C:\\ProgramData\\Tessaly Workshop\\Quorvan Assistant\\" PLAT_NAME_LOCK_FILE;
 constexpr const char* uninstall_about_caption = "About QuorvanAssistantUninstall";
 constexpr const char* uninstall_about_text = "QuorvanAssistantUninstall Version 1.0";
 constexpr const char* uninstall_about_item = "&About QuorvanAssistantUninstall...";
@@ -39,7 +45,12 @@ extern const char* const uninstall_values[12];
 // Deletes the files directly in `folder` (at most 100 entries of its
 // listing); sub-folders and whatever cannot be deleted stay.
 void uninstall_empty_folder(const char* folder);
+// Whether the assistant runs now (it holds its single-instance lock).
+bool uninstall_assistant_running();
 // The removal, ending with the message that it is done.
 void uninstall_remove();
-// Shows the dialog until Continue (0: removed) or Cancel (1: nothing removed).
+// Shows the dialog until Continue (0: removed) or Cancel (1: nothing
+// removed). Continue while the assistant runs removes nothing: the user is
+// asked to close it first, and the dialog stays (without windows the run
+// ends with 1).
 int uninstall_run(const uint8_t* icon_png, size_t icon_size);

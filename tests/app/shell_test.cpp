@@ -16,6 +16,9 @@
 #include "storage/storage.h"
 #include "support/harness.h"
 #include "support/build_paths.h"
+#ifndef _WIN32
+#include "support/program_process.h"
+#endif
 
 namespace fs = std::filesystem;
 
@@ -275,10 +278,10 @@ std::string fresh_dir(const char* what) {
   return p.string();
 }
 
-// Whether some process holds the flock of `file` (flock(1) cannot take it).
-bool lock_held(const fs::path& file) {
-  return fs::exists(file) && std::system(("flock -n " + quoted(file.string()) + " true").c_str()) != 0;
-}
+// Whether some process holds the flock of `file`, read from the system's
+// table of locks: taking it for a moment (flock -n) could make the
+// assistant starting just then take itself for a second copy.
+bool lock_held(const fs::path& file) { return lock_file_held(file.string()); }
 
 const char* const one_instance =
     "[Message] Only one instance of this program is allowed to run at a time - Program already running!";
@@ -301,7 +304,8 @@ TEST(SecondInstance, FirstStartOnANewRootKeepsASecondCopyOut) {
                             " --headless --ticks 6000 --root " + quoted(root) + " 2>/dev/null >/dev/null & echo $! > " +
                             quoted(base + "/first.pid");
   ASSERT_EQ(std::system(first.c_str()), 0);
-  const fs::path lock_file = fs::path(root) / "QuorvanAssistantGlobalMutex.lock";
+  // The lock lives beside the store, in the data folder the first copy made.
+  const fs::path lock_file = fs::path(root) / "c/ProgramData/Tessaly Workshop/Quorvan Assistant/Quorvan Assistant.lock";
   bool held = false;
   for (int i = 0; i < 600 && !held; ++i) {  // up to a minute on a busy machine
     held = lock_held(lock_file);
@@ -328,9 +332,8 @@ TEST(SecondInstance, FirstStartOnANewRootKeepsASecondCopyOut) {
 TEST(SecondInstance, LockThatCannotBeMadeTouchesNothing) {
   const std::string root = fresh_dir("nolock");
   // A folder where the lock file belongs: no lock can be made.
-  fs::create_directories(fs::path(root) / "QuorvanAssistantGlobalMutex.lock");
   const fs::path data = fs::path(root) / "c/ProgramData/Tessaly Workshop/Quorvan Assistant";
-  fs::create_directories(data);
+  fs::create_directories(data / "Quorvan Assistant.lock");
   const fs::path waiting = data / "Waiting.rsc";
   { std::FILE* f = std::fopen(waiting.c_str(), "wb"); ASSERT_TRUE(f); std::fputs("\x02Waiting", f); std::fputc(0, f); std::fputs("\x03xyz", f); std::fclose(f); }
 
@@ -384,7 +387,7 @@ TEST(Startup, LeftoversOfAKilledSaveAreRemovedOnceTheLockIsHeld) {
 
   // A second copy (the lock is held by this process, as by a running
   // assistant) removes nothing.
-  ASSERT_EQ(plat_instance_lock(instance_lock_name), plat_lock_result::taken);
+  ASSERT_EQ(storage_lock(), plat_lock_result::taken);
   const run_result second = run_assistant(h.root(), "--ticks 10", 60);
   EXPECT_EQ(second.err.substr(0, std::strlen(one_instance)), one_instance) << second.err;
   for (const auto& n : leftovers) EXPECT_TRUE(fs::exists(data / n)) << n;

@@ -6,6 +6,7 @@
 
 #include "install_fixture.h"
 #include "support/build_paths.h"
+#include "support/program_process.h"
 
 // The programs are started through a POSIX shell here; on Windows the
 // setup program's run under Wine (tests/windows/setup_e2e.sh) installs,
@@ -222,6 +223,48 @@ TEST_F(programs, DesktopEntryStartsTheInstalledAssistantOfTheUser) {
   EXPECT_FALSE(fs::exists(share / "applications" / plat_name_shortcut));
   EXPECT_FALSE(fs::exists(home / "Desktop" / plat_name_shortcut));
   EXPECT_EQ(read(share / "quorvan" / "system.reg").find("QuorvanAssistant]"), std::string::npos);
+}
+
+// Uninstalling while the assistant runs: the uninstaller sees it and asks
+// for it to be closed first, removing nothing. Once the assistant has ended
+// (here at the end of the session, which saves), the uninstall goes through
+// and nothing comes back.
+TEST_F(programs, UninstallWaitsForTheRunningAssistant) {
+  stage(setup);
+  ASSERT_EQ(start(sandbox(), setup, setup / plat_name_finisher, "--headless"), 0) << err;
+  const fs::path installed = program / plat_name_assistant;
+  program_process app({"QUORVAN_ROOT=" + root.string(), installed.string(), "--headless", "--server", "127.0.0.1:9",
+                       "--server-local-port", "0", "--sim-ports", "0:9", "--sim-host", "127.0.0.1"},
+                      (root / "app.txt").string());
+  // Running: its import has saved the store and removed the resource files.
+  const fs::path store = data / "Quorvan Assistant Storage 400";
+  const auto imported = [&] {
+    for (const std::string& n : names(data))
+      if (n.size() > 4 && n.substr(n.size() - 4) == ".rsc") return false;
+    return fs::exists(store);
+  };
+  ASSERT_TRUE(program_process::wait_for([&] { return imported() || app.ended(); }));
+  ASSERT_FALSE(app.ended()) << app.output();
+
+  const std::string uninstaller = (program / plat_name_uninstaller).string();
+  EXPECT_EQ(start(sandbox(), root, uninstaller, "--headless --continue"), 1) << err;
+  // Asked to close the assistant; with no more answers (--continue was the
+  // only one) the headless dialog ends as Cancel does.
+  const std::vector<std::string> said = lines_of(err);
+  ASSERT_GE(said.size(), 2u);
+  EXPECT_EQ(said[said.size() - 2], std::string("[") + uninstall_title + "] " + uninstall_text_running) << err;
+  EXPECT_EQ(said.back(), "[Quorvan Assistant Uninstaller] pressed: Cancel");
+  EXPECT_TRUE(fs::exists(store));
+  EXPECT_TRUE(fs::exists(program / plat_name_assistant));
+  EXPECT_TRUE(key_exists(finish_uninstall_key));
+
+  app.signal("TERM");
+  ASSERT_TRUE(app.wait_end());
+  EXPECT_EQ(app.exit_code(), 0) << app.output();
+  EXPECT_EQ(start(sandbox(), root, uninstaller, "--headless --continue"), 0) << err;
+  EXPECT_FALSE(fs::exists(data));
+  EXPECT_FALSE(fs::exists(program));
+  EXPECT_FALSE(key_exists(finish_uninstall_key));
 }
 
 TEST_F(programs, UnknownOptionsAreRefused) {

@@ -127,3 +127,34 @@ TEST_F(uninstall_fixture, FolderOfMoreThanAHundredEntriesStaysWithTheRest) {
   EXPECT_FALSE(key_exists(finish_uninstall_key));
   EXPECT_EQ(log.back(), removed_line);
 }
+
+// While the assistant runs (it holds its lock), Continue removes nothing:
+// the user is asked to close it first, and may press Continue again once it
+// has ended. A lock file left by an assistant that was killed is no
+// running assistant, and goes with the rest of the data folder.
+TEST_F(uninstall_fixture, ContinueWhileTheAssistantRunsRemovesNothing) {
+  install();
+  const std::string before = snapshot();
+  const std::string running_line = std::string("[") + uninstall_title + "] " + uninstall_text_running;
+  // This process holds the assistant's lock, as the running assistant does.
+  std::string problem;
+  ASSERT_EQ(plat_instance_lock(plat_name_instance_lock, uninstall_lock_file, &problem), plat_lock_result::taken)
+      << problem;
+  EXPECT_TRUE(uninstall_assistant_running());
+  EXPECT_EQ(run_uninstaller({command(uninstall_id_continue), command(uninstall_id_continue)}), 1);
+  EXPECT_EQ(log, (std::vector<std::string>{question_line, "[Quorvan Assistant Uninstaller] buttons: Continue, Cancel",
+                                           "[Quorvan Assistant Uninstaller] pressed: Continue", running_line,
+                                           "[Quorvan Assistant Uninstaller] pressed: Continue", running_line,
+                                           "[Quorvan Assistant Uninstaller] pressed: Cancel"}));
+  plat_instance_unlock();
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_TRUE(key_exists(finish_uninstall_key));
+
+  // The assistant has ended; one killed before left its lock file behind.
+  write(data / plat_name_lock_file, "");
+  EXPECT_FALSE(uninstall_assistant_running());
+  EXPECT_EQ(run_uninstaller({command(uninstall_id_continue)}), 0);
+  EXPECT_EQ(log.back(), removed_line);
+  EXPECT_FALSE(fs::exists(data));
+  EXPECT_FALSE(key_exists(finish_uninstall_key));
+}

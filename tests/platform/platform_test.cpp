@@ -154,11 +154,15 @@ TEST_F(temp_root, InstanceLockOnARootThatDoesNotExistYet) {
   const fs::path fresh = root / "new" / "deeper";
   plat_set_env("QUORVAN_ROOT", fresh.string().c_str());
   std::string problem;
-  ASSERT_EQ(plat_instance_lock("QaLockTest", &problem), plat_lock_result::taken) << problem;
-  const fs::path lock_file = fresh / "QaLockTest.lock";
+  ASSERT_EQ(plat_instance_lock("QaLockTest", "c:\\Data\\Qa.lock", &problem), plat_lock_result::taken) << problem;
+  const fs::path lock_file = fresh / "c" / "Data" / "Qa.lock";
   ASSERT_TRUE(fs::exists(lock_file));
   EXPECT_FALSE(others_can_lock(lock_file));  // a second copy is kept out
+  EXPECT_TRUE(plat_instance_lock_held("QaLockTest", "c:\\Data\\Qa.lock"));
   plat_instance_unlock();
+  // The lock file goes with the lock: nothing is left beside the data.
+  EXPECT_FALSE(fs::exists(lock_file));
+  EXPECT_FALSE(plat_instance_lock_held("QaLockTest", "c:\\Data\\Qa.lock"));
   EXPECT_TRUE(others_can_lock(lock_file));
 }
 
@@ -169,8 +173,8 @@ TEST_F(temp_root, InstanceLockThatCannotBeMadeIsNotTaken) {
     const char* root_below;  // the root, relative to the test's folder
   } rows[] = {
       // The lock's own name is taken by a folder.
-      {"folder in the way", [](const fs::path& r) { fs::create_directories(r / "QaLockTest.lock"); }, ""},
-      // The root lies below a plain file: no folder can be made there.
+      {"folder in the way", [](const fs::path& r) { fs::create_directories(r / "c" / "Data" / "Qa.lock"); }, ""},
+      // The lock's folder lies below a plain file: no folder can be made there.
       {"root below a file", [](const fs::path& r) { std::ofstream(r / "plain") << "x"; }, "plain/sub"},
   };
   for (const row& r : rows) {
@@ -178,14 +182,15 @@ TEST_F(temp_root, InstanceLockThatCannotBeMadeIsNotTaken) {
     const fs::path lock_root = root / r.root_below;
     plat_set_env("QUORVAN_ROOT", lock_root.string().c_str());
     std::string problem;
-    EXPECT_EQ(plat_instance_lock("QaLockTest", &problem), plat_lock_result::failed) << r.what;
+    EXPECT_EQ(plat_instance_lock("QaLockTest", "c:\\Data\\Qa.lock", &problem), plat_lock_result::failed) << r.what;
     EXPECT_FALSE(problem.empty()) << r.what;
     plat_instance_unlock();
   }
 }
 
 TEST_F(temp_root, InstanceLockHeldByAnotherProcess) {
-  const fs::path lock_file = root / "QaLockTest.lock";
+  const fs::path lock_file = root / "c" / "Data" / "Qa.lock";
+  fs::create_directories(lock_file.parent_path());
   std::ofstream(lock_file) << "";
   // Another process holds the lock for a while; this one is refused meanwhile.
   const std::string hold = "flock -n -F '" + lock_file.string() + "' sleep 30 & echo $! > '" +
@@ -193,13 +198,14 @@ TEST_F(temp_root, InstanceLockHeldByAnotherProcess) {
   ASSERT_EQ(std::system(hold.c_str()), 0);
   bool refused = false;
   for (int i = 0; i < 200 && !refused; ++i) {
-    if (plat_instance_lock("QaLockTest") == plat_lock_result::busy) refused = true;
+    if (plat_instance_lock("QaLockTest", "c:\\Data\\Qa.lock") == plat_lock_result::busy) refused = true;
     else {
       plat_instance_unlock();
       plat_sleep_ms(50);
     }
   }
   EXPECT_TRUE(refused);
+  EXPECT_TRUE(plat_instance_lock_held("QaLockTest", "c:\\Data\\Qa.lock"));
   std::ifstream pid_file(root / "holder.pid");
   std::string pid;
   pid_file >> pid;

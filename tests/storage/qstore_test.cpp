@@ -117,7 +117,7 @@ TEST_F(qstore_test, WritesAreRefusedWhileTheAssistantRuns) {
 
   // This process holds the assistant's instance lock, as a running
   // assistant does.
-  ASSERT_EQ(plat_instance_lock("QuorvanAssistantGlobalMutex"), plat_lock_result::taken);
+  ASSERT_EQ(storage_lock(), plat_lock_result::taken);
   std::string out;
   EXPECT_EQ(qstore(storage, "put '" + rsc + "'", &out), 1);
   EXPECT_NE(out.find("assistant is running"), std::string::npos) << out;

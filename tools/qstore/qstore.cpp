@@ -1,5 +1,6 @@
 // qstore: look into and change a storage file offline, with the program's
 // own store code. The file is the scrambled image, as the assistant saves it.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -89,10 +90,12 @@ bool save_store(const std::string& path) {
 bool load_store(const std::string& path, bool may_create, std::string& error) {
   storage_reset();
   fs_reset();
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::FILE* f = plat_fopen(path.c_str(), "rb");
   if (!f) {
-    if (!may_create) {
-      error = "cannot open storage file: " + path;
+    // Only a missing file is an empty store: one that is there but cannot
+    // be read must not be replaced by one.
+    if (!may_create || plat_fopen_error() != ENOENT) {
+      error = "cannot open storage file: " + path + " (" + plat_error_text(plat_fopen_error()) + ")";
       return false;
     }
     storage_format();
@@ -100,7 +103,13 @@ bool load_store(const std::string& path, bool may_create, std::string& error) {
   }
   size_t done = 0, n;
   while (done < storage_size && (n = std::fread(storage_image + done, 1, storage_size - done, f)) > 0) done += n;
+  const bool failed = std::ferror(f) != 0;
+  const int read_error = errno;
   std::fclose(f);
+  if (failed) {
+    error = "cannot read storage file: " + path + " (" + plat_error_text(read_error ? read_error : EIO) + ")";
+    return false;
+  }
   fs_mount();
   return true;
 }
@@ -344,7 +353,7 @@ int main(int argc, char** argv) {
   const bool writes = cmd == "put" || cmd == "rm" || cmd == "import";
   if (writes && is_assistants_store(store_path)) {
     std::string problem;
-    const plat_lock_result lock = plat_instance_lock("QuorvanAssistantGlobalMutex", &problem);
+    const plat_lock_result lock = storage_lock(&problem);
     if (lock == plat_lock_result::busy)
       return fail("the assistant is running; end it first, or its save at the end would undo this change",
                   store_path);

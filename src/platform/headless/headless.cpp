@@ -43,6 +43,11 @@ void timer_stop() { timer_running = false; }
 
 bool next_event(plat_event& event) {
   if (!open_flag) return false;
+  if (plat_session_end_take()) {
+    event = plat_event{};
+    event.kind = plat_event_kind::end_session;
+    return true;
+  }
   if (!queue.empty()) {
     event = queue.front();
     queue.pop_front();

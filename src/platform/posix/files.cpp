@@ -158,10 +158,69 @@ std::string plat_host_path(const char* win_path) {
   return full.substr(2);  // other drives: the rest of the path from the root
 }
 
+namespace {
+
+thread_local int open_error = 0;
+
+// open(2) flags for an fopen mode ("rb", "w+", "ab", "wx"...).
+int open_flags(const char* mode) {
+  const bool plus = std::strchr(mode, '+') != nullptr;
+  int flags = 0;
+  switch (mode[0]) {
+    case 'w': flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC; break;
+    case 'a': flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; break;
+    default: flags = plus ? O_RDWR : O_RDONLY; break;
+  }
+  if (std::strchr(mode, 'x')) flags |= O_EXCL;
+  return flags;
+}
+
+// Opens a regular file only. The open itself does not wait (a pipe with
+// no writer would keep a plain open waiting for ever, a device may too);
+// what is not a regular file is refused before anything is read from it.
+std::FILE* open_regular(const std::string& host, const char* mode) {
+  const int fd = ::open(host.c_str(), open_flags(mode) | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    // A pipe that no one reads, a device that is not there: things that
+    // are no files, refused by the open itself.
+    open_error = (errno == ENXIO || errno == ENODEV) ? plat_error_not_a_file : errno;
+    return nullptr;
+  }
+  struct stat st {};
+  int error = 0;
+  if (::fstat(fd, &st) != 0)
+    error = errno;
+  else if (S_ISDIR(st.st_mode))
+    error = EISDIR;
+  else if (!S_ISREG(st.st_mode))
+    error = plat_error_not_a_file;
+  if (!error) {
+    // Reads and writes of the file itself wait as usual.
+    const int fl = ::fcntl(fd, F_GETFL);
+    if (fl == -1 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) == -1) error = errno;
+  }
+  std::FILE* f = error ? nullptr : ::fdopen(fd, mode);
+  if (!f) {
+    if (!error) error = errno;
+    ::close(fd);
+    open_error = error;
+    errno = error == plat_error_not_a_file ? ENODEV : error;
+    return nullptr;
+  }
+  open_error = 0;
+  return f;
+}
+
+}  // namespace
+
 std::FILE* plat_fopen(const char* win_path, const char* mode) {
+  if (!mode || !*mode) {
+    open_error = errno = EINVAL;
+    return nullptr;
+  }
   const std::string host = plat_host_path(win_path);
-  std::FILE* f = std::fopen(host.c_str(), mode);
-  if (f || errno != ENOENT || !mode || mode[0] != 'r') return f;
+  std::FILE* f = open_regular(host, mode);
+  if (f || open_error != ENOENT || mode[0] != 'r') return f;
   // Windows opens a file whatever the case of its name, and the pages build
   // names that way ("RECORDER.WAV" is opened as "RECORDER.wav"): a file to
   // read is looked up in its folder without regard to case, the first of
@@ -171,7 +230,7 @@ std::FILE* plat_fopen(const char* win_path, const char* mode) {
   const std::string name = slash == std::string::npos ? host : host.substr(slash + 1);
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) {
-    errno = ENOENT;
+    open_error = errno = ENOENT;
     return nullptr;
   }
   std::string found;
@@ -179,11 +238,13 @@ std::FILE* plat_fopen(const char* win_path, const char* mode) {
     if (::strcasecmp(e->d_name, name.c_str()) == 0 && (found.empty() || found > e->d_name)) found = e->d_name;
   ::closedir(dir);
   if (found.empty()) {
-    errno = ENOENT;
+    open_error = errno = ENOENT;
     return nullptr;
   }
-  return std::fopen((folder + "/" + found).c_str(), mode);
+  return open_regular(folder + "/" + found, mode);
 }
+
+int plat_fopen_error() { return open_error; }
 
 int64_t plat_file_size(const char* win_path) {
   struct stat st {};
@@ -192,9 +253,22 @@ int64_t plat_file_size(const char* win_path) {
   return int64_t(st.st_size);
 }
 
+bool plat_file_read_only(const char* win_path) {
+  const std::string host = plat_host_path(win_path);
+  struct stat st {};
+  if (::stat(host.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  // Root may write anything, so the bits are looked at first: a file with
+  // none is one its owner protected.
+  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return true;
+  return ::access(host.c_str(), W_OK) != 0 && errno == EACCES;
+}
+
 int plat_write_file_atomic(const char* win_path, const void* data, size_t size) {
   const std::string target = plat_host_path(win_path);
   const std::string folder = parent_of(target);
+  // The rename would replace a protected file as if it were not: a file
+  // the user made read-only stays as it is.
+  if (plat_file_read_only(win_path)) return EACCES;
   if (!make_folders(folder)) return errno ? errno : EIO;
   std::string temp = target + ".saving-XXXXXX";
   std::vector<char> name(temp.begin(), temp.end());
@@ -289,14 +363,18 @@ bool plat_copy_file(const char* from_win_path, const char* to_win_path) {
   if (const int fault = plat_copy_fault_check(from_win_path, to_win_path)) return failed(fault);
   const std::string from = plat_host_path(from_win_path);
   const std::string to = plat_host_path(to_win_path);
-  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  // Not waiting in the open: a pipe or a device is refused, not read.
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (in < 0) return failed(errno);
   struct stat st {};
+  errno = 0;
   if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
     const int e = S_ISDIR(st.st_mode) ? EISDIR : errno;
     ::close(in);
     return failed(e ? e : EINVAL);
   }
+  const int in_flags = ::fcntl(in, F_GETFL);
+  if (in_flags != -1) ::fcntl(in, F_SETFL, in_flags & ~O_NONBLOCK);
   std::string temp = to + ".copying-XXXXXX";
   std::vector<char> name(temp.begin(), temp.end());
   name.push_back(0);

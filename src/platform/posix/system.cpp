@@ -1,6 +1,8 @@
 // The single-instance lock, time, sleeping and the environment on POSIX.
 #include "platform/system.h"
 
+#include "platform/files.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -17,16 +19,7 @@
 
 namespace {
 int lock_fd = -1;
-
-std::string lock_path(const char* name) {
-  // Under QUORVAN_ROOT each root is its own machine, so parallel test runs
-  // and demos never see each other's instance.
-  if (const char* root = std::getenv("QUORVAN_ROOT"); root && *root)
-    return std::string(root) + "/" + name + ".lock";
-  if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run)
-    return std::string(run) + "/" + name + ".lock";
-  return "/tmp/" + std::string(name) + "-" + std::to_string(::getuid()) + ".lock";
-}
+std::string lock_host;  // the file lock_fd holds
 
 // Creates `folder` and its missing parents; true when it exists afterwards.
 bool make_folder(const std::string& folder) {
@@ -38,37 +31,75 @@ bool make_folder(const std::string& folder) {
   return ::mkdir(folder.c_str(), 0755) == 0 || errno == EEXIST;
 }
 
+plat_lock_result lock_failed(std::string* problem, const std::string& path, const std::string& why) {
+  if (problem) *problem = path + ": " + why;
+  return plat_lock_result::failed;
+}
+
 }  // namespace
 
-plat_lock_result plat_instance_lock(const char* name, std::string* problem) {
+// There is no system-wide named lock here: the lock is the file beside the
+// data, held with flock. The holder removes the file when it lets go, so a
+// taker checks, once it holds the lock, that the name still leads to the
+// file it locked; otherwise the file was removed (or replaced) meanwhile and
+// it tries again on the new one.
+plat_lock_result plat_instance_lock(const char* name, const char* lock_file, std::string* problem) {
+  (void)name;
   if (lock_fd >= 0) return plat_lock_result::taken;  // this process holds it already
-  const std::string path = lock_path(name);
-  // On a first start the lock's folder (a fresh root) may not exist yet.
+  const std::string path = plat_host_path(lock_file);
+  // On a first start the lock's folder (the data folder) may not exist yet.
   const size_t slash = path.find_last_of('/');
   if (slash != std::string::npos && slash > 0) make_folder(path.substr(0, slash));
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) {
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    // Anyone who may read the file can lock it: assistants of other users
+    // who share this data folder are kept out as well.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
     // Without a lock a second copy could not be kept out: no lock, no run.
-    if (problem) *problem = path + ": " + std::strerror(errno);
-    return plat_lock_result::failed;
-  }
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    const int err = errno;
+    if (fd < 0) return lock_failed(problem, path, std::strerror(errno));
+    struct stat held {};
+    if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+      ::close(fd);
+      return lock_failed(problem, path, "not a regular file");
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const int err = errno;
+      ::close(fd);
+      if (err == EWOULDBLOCK || err == EINTR) return plat_lock_result::busy;
+      return lock_failed(problem, path, std::strerror(err));
+    }
+    struct stat now {};
+    if (::stat(path.c_str(), &now) == 0 && now.st_dev == held.st_dev && now.st_ino == held.st_ino) {
+      lock_fd = fd;
+      lock_host = path;
+      return plat_lock_result::taken;
+    }
     ::close(fd);
-    if (err == EWOULDBLOCK || err == EINTR) return plat_lock_result::busy;
-    if (problem) *problem = path + ": " + std::strerror(err);
-    return plat_lock_result::failed;
   }
-  lock_fd = fd;
-  return plat_lock_result::taken;
+  return lock_failed(problem, path, "the lock file keeps being replaced");
 }
 
 void plat_instance_unlock() {
   if (lock_fd >= 0) {
+    // Removed while still held: no one can lock the old file after this.
+    ::unlink(lock_host.c_str());
     ::flock(lock_fd, LOCK_UN);
     ::close(lock_fd);
     lock_fd = -1;
+    lock_host.clear();
   }
+}
+
+bool plat_instance_lock_held(const char* name, const char* lock_file) {
+  (void)name;
+  const std::string path = plat_host_path(lock_file);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;  // no file: nobody holds it
+  struct stat st {};
+  bool held = false;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+    held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);  // lets go of the lock if it was free
+  return held;
 }
 
 void plat_sleep_ms(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }

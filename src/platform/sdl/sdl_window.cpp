@@ -281,8 +281,15 @@ bool translate(const SDL_Event& e, plat_event& out) {
 bool next_event(plat_event& out) {
   SDL_Event e;
   while (window) {
+    // The session ends: before anything else, the program must end.
+    if (plat_session_end_take()) {
+      out = plat_event{};
+      out.kind = plat_event_kind::end_session;
+      return true;
+    }
     if (!timer_running) {
-      if (SDL_WaitEvent(&e) && translate(e, out)) return true;
+      // Not for ever: the session's end is looked for between events.
+      if (SDL_WaitEventTimeout(&e, 100) && translate(e, out)) return true;
       continue;
     }
     // What the display has sent is read before the tick (as window

@@ -9,6 +9,7 @@
 // the environment, the current folder, a folder remembered by an older
 // version).
 #include <windows.h>
+#include <io.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -194,12 +195,59 @@ std::string plat_host_path(const char* win_path) {
   return root + "\\c" + (rest.empty() ? "" : "\\" + rest);
 }
 
-std::FILE* plat_fopen(const char* win_path, const char* mode) {
-  const std::wstring path = wide(plat_host_path(win_path));
-  std::wstring wide_mode;
-  for (const char* m = mode ? mode : "r"; *m; ++m) wide_mode += wchar_t(*m);
-  return ::_wfopen(path.c_str(), wide_mode.c_str());
+namespace {
+
+thread_local int open_error = 0;
+
+// The names Windows keeps for its devices, in any folder and with any
+// extension: "C:\Sounds\nul.wav" is the null device, "com1.rsc" a serial
+// port (which a read could wait on for ever).
+bool reserved_device_name(const std::string& path) {
+  const size_t slash = path.find_last_of("\\/:");
+  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  const size_t dot = base.find('.');
+  if (dot != std::string::npos) base.resize(dot);
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  for (char& c : base) c = lower(c);
+  static const char* const plain[] = {"con", "prn", "aux", "nul", "conin$", "conout$"};
+  for (const char* p : plain)
+    if (base == p) return true;
+  if (base.size() == 4 && (base.compare(0, 3, "com") == 0 || base.compare(0, 3, "lpt") == 0)) {
+    const unsigned char d = static_cast<unsigned char>(base[3]);
+    // The digits, and the superscript one, two and three of the ANSI code page.
+    return (d >= '0' && d <= '9') || d == 0xB9 || d == 0xB2 || d == 0xB3;
+  }
+  return false;
 }
+
+std::FILE* refuse(int error) {
+  open_error = error;
+  errno = error == plat_error_not_a_file ? EINVAL : error;
+  return nullptr;
+}
+
+}  // namespace
+
+std::FILE* plat_fopen(const char* win_path, const char* mode) {
+  const std::string host = plat_host_path(win_path);
+  if (!mode || !*mode) return refuse(EINVAL);
+  if (reserved_device_name(host)) return refuse(plat_error_not_a_file);
+  std::wstring wide_mode;
+  for (const char* m = mode; *m; ++m) wide_mode += wchar_t(*m);
+  std::FILE* f = ::_wfopen(wide(host).c_str(), wide_mode.c_str());
+  if (!f) return refuse(is_folder(host) ? EISDIR : errno);
+  // Only a file on a disk is read: a pipe or a device reached another way
+  // is refused before anything is read from it.
+  const HANDLE h = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(f)));
+  if (h == INVALID_HANDLE_VALUE || ::GetFileType(h) != FILE_TYPE_DISK) {
+    std::fclose(f);
+    return refuse(plat_error_not_a_file);
+  }
+  open_error = 0;
+  return f;
+}
+
+int plat_fopen_error() { return open_error; }
 
 int64_t plat_file_size(const char* win_path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
@@ -208,8 +256,16 @@ int64_t plat_file_size(const char* win_path) {
   return (int64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
+bool plat_file_read_only(const char* win_path) {
+  const DWORD a = ::GetFileAttributesW(wide(plat_host_path(win_path)).c_str());
+  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY) && (a & FILE_ATTRIBUTE_READONLY);
+}
+
 int plat_write_file_atomic(const char* win_path, const void* data, size_t size) {
   const std::string target = plat_host_path(win_path);
+  // The system replaces a read-only file here and there (Wine does): a file
+  // the user protected stays as it is.
+  if (plat_file_read_only(win_path)) return EACCES;
   if (!make_folders(parent_of(target))) return errno_of(::GetLastError());
   const std::string temp = temporary_beside(target, "saving");
   HANDLE f = ::CreateFileW(wide(temp).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,

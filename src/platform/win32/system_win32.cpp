@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/files.h"
 #include "platform/system.h"
 
 namespace {
 HANDLE instance_mutex = nullptr;
+HANDLE lock_handle = INVALID_HANDLE_VALUE;
 
 // Under QUORVAN_ROOT each root is a machine of its own, so parallel test
 // runs never see each other's instance: the mutex name carries the root.
@@ -22,9 +24,32 @@ std::string mutex_name(const char* name) {
   if (n.size() > MAX_PATH - 1) n.resize(MAX_PATH - 1);
   return n;
 }
+
+// Creates `folder` and its missing parents; true when it exists afterwards.
+bool make_folder(const std::string& folder) {
+  if (folder.empty()) return true;
+  const DWORD a = ::GetFileAttributesA(folder.c_str());
+  if (a != INVALID_FILE_ATTRIBUTES) return (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  const size_t slash = folder.find_last_of("\\/");
+  if (slash != std::string::npos && slash > 2 && !make_folder(folder.substr(0, slash))) return false;
+  return ::CreateDirectoryA(folder.c_str(), nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+// The lock file, opened for this process alone: no one else can open it
+// while the handle lives, and the system deletes it when the handle closes
+// (also when the process is ended from outside).
+HANDLE open_lock_file(const std::string& path, DWORD& error) {
+  const HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  error = h == INVALID_HANDLE_VALUE ? ::GetLastError() : 0;
+  return h;
+}
+
+bool held_elsewhere(DWORD error) { return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION; }
+
 }  // namespace
 
-plat_lock_result plat_instance_lock(const char* name, std::string* problem) {
+plat_lock_result plat_instance_lock(const char* name, const char* lock_file, std::string* problem) {
   if (instance_mutex) return plat_lock_result::taken;
   const std::string full = mutex_name(name);
   HANDLE m = ::CreateMutexA(nullptr, TRUE, full.c_str());
@@ -41,16 +66,57 @@ plat_lock_result plat_instance_lock(const char* name, std::string* problem) {
     ::CloseHandle(m);
     return plat_lock_result::busy;
   }
+  // Beside the data as well: a copy that uses the same data folder under
+  // another name space (another session, another root spelling) is kept
+  // out too.
+  const std::string path = plat_host_path(lock_file);
+  const size_t slash = path.find_last_of("\\/");
+  if (slash != std::string::npos) make_folder(path.substr(0, slash));
+  DWORD error = 0;
+  const HANDLE h = open_lock_file(path, error);
+  if (h == INVALID_HANDLE_VALUE) {
+    ::ReleaseMutex(m);
+    ::CloseHandle(m);
+    if (held_elsewhere(error)) return plat_lock_result::busy;
+    if (problem) *problem = path + ": error " + std::to_string(error);
+    return plat_lock_result::failed;
+  }
   instance_mutex = m;
+  lock_handle = h;
   return plat_lock_result::taken;
 }
 
 void plat_instance_unlock() {
+  if (lock_handle != INVALID_HANDLE_VALUE) {
+    ::CloseHandle(lock_handle);
+    lock_handle = INVALID_HANDLE_VALUE;
+  }
   if (instance_mutex) {
     ::ReleaseMutex(instance_mutex);
     ::CloseHandle(instance_mutex);
     instance_mutex = nullptr;
   }
+}
+
+bool plat_instance_lock_held(const char* name, const char* lock_file) {
+  const std::string full = mutex_name(name);
+  for (const char* n : {full.c_str(), full.c_str() + 7}) {
+    const HANDLE m = ::OpenMutexA(SYNCHRONIZE, FALSE, n);
+    if (m) {
+      ::CloseHandle(m);
+      return true;
+    }
+  }
+  const std::string path = plat_host_path(lock_file);
+  const HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h != INVALID_HANDLE_VALUE) {
+    ::CloseHandle(h);  // a file no one holds (left by an older version)
+    return false;
+  }
+  const DWORD error = ::GetLastError();
+  // Held, or on its way out as its holder closes it.
+  return held_elsewhere(error) || error == ERROR_ACCESS_DENIED;
 }
 
 void plat_sleep_ms(uint32_t ms) {

@@ -119,6 +119,13 @@ LRESULT CALLBACK window_procedure(HWND hwnd, UINT message, WPARAM wp, LPARAM lp)
     }
     case WM_ERASEBKGND:
       return 1;  // the frame covers the whole client area
+    case WM_QUERYENDSESSION:
+      return TRUE;  // the program never holds the session up: it saves at the end
+    case WM_ENDSESSION:
+      // The session ends: the system may end the process as soon as this
+      // returns, so the program's end (its save) runs here and now.
+      if (wp && plat_session_end_hook) plat_session_end_hook();
+      return 0;
     case WM_CLOSE:
       // The program decides: it ends its loop on the close event.
       close_asked = true;
