@@ -120,7 +120,7 @@ TEST_F(qstore_import_sound, import_is_refused_while_the_assistant_runs) {
   const std::vector<uint8_t> before = read_bytes(storage);
   // This process holds the assistant's instance lock, as a running
   // assistant does.
-  ASSERT_EQ(plat_instance_lock("QuorvanAssistantGlobalMutex"), plat_lock_result::taken);
+  ASSERT_EQ(storage_lock(), plat_lock_result::taken);
   std::string out;
   EXPECT_EQ(qstore(storage, "import " + quoted(wav), &out), 1);
   EXPECT_NE(out.find("assistant is running"), std::string::npos) << out;
