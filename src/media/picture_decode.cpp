@@ -58,7 +58,7 @@ uint8_t refusal(const char* reason, kind k) {
   if (!reason) return picture_damaged;
   static const char* const unsupported[] = {
       "BMP RLE",     "BMP JPEG/PNG", "unknown BMP",        "only 8-bit",  "no header height",
-      "1/2/4/8/16-bit only", "bad bits_per_channel", "unsupported", "bad format", "unknown image type",
+      "1/2/4/8/16-bit only", "bad bits_per_channel", "unsupported", "bad format",
   };
   if (std::strcmp(reason, "outofmem") == 0) return picture_no_memory;
   if (std::strcmp(reason, "too large") == 0) return picture_too_large;
@@ -248,7 +248,18 @@ uint8_t picture_decode(const char* path, uint8_t framings) {
   int w = 0, h = 0, channels = 0;
   std::rewind(f);
   if (!stbi_info_from_callbacks(&file_callbacks, f, &w, &h, &channels)) {
-    const uint8_t r = refusal(stbi_failure_reason(), k);
+    // The size query tells only that no kind fitted. The decoder itself
+    // says why, stopping at the same header; a TGA, which has no mark to
+    // be told by, is not handed to it: what claims to be one may be
+    // anything.
+    uint8_t r = picture_unreadable;
+    if (k != kind::tga) {
+      std::rewind(f);
+      int dw = 0, dh = 0, dc = 0;
+      uint8_t* pixels = stbi_load_from_callbacks(&file_callbacks, f, &dw, &dh, &dc, 0);
+      r = pixels ? uint8_t(picture_damaged) : refusal(stbi_failure_reason(), k);
+      stbi_image_free(pixels);
+    }
     std::fclose(f);
     return r;
   }

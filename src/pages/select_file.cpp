@@ -59,14 +59,24 @@ void copy_name(const char* name, char* out) {
   out[n] = 0;
 }
 
-bool ends_alike(const char* a, const char* b) {
-  for (int i = 0; i < 4; ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-    if (x != y) return false;
+char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+// Whether `text` ends in one of the filter's endings (with `whole`: is
+// one of them), upper and lower case alike, as Windows matches "*.wav"
+// ("RECORDER.WAV" is listed).
+bool filter_match(const char* text, bool whole) {
+  const size_t length = std::strlen(text);
+  const size_t filter_length = length_of(select_file_filter, select_file_filter_size - 1);
+  for (size_t start = 0; start < filter_length;) {
+    size_t end = start;
+    while (end < filter_length && select_file_filter[end] != ';') ++end;
+    const size_t n = end - start;
+    bool same = n > 0 && (whole ? n == length : n <= length);
+    for (size_t i = 0; same && i < n; ++i) same = lower(text[length - n + i]) == lower(select_file_filter[start + i]);
+    if (same) return true;
+    start = end + 1;
   }
-  return true;
+  return false;
 }
 
 // A message on the Information page; the page comes back in the folder the
@@ -153,7 +163,6 @@ void rebuild_lists() {
   std::strcpy(pattern, select_file_path);
   std::strcat(pattern, "*.*");
   const uint16_t n = find_files(pattern, found_names);
-  const size_t filter_length = length_of(select_file_filter, select_file_filter_size - 1);
   for (uint16_t i = 0; i < n; ++i) {
     const char* name = found_names[i];
     if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
@@ -169,10 +178,7 @@ void rebuild_lists() {
         copy_name(name, select_file.folder_names[select_file.folder_count++]);
       continue;
     }
-    // The ending is compared over the last four characters, upper and lower
-    // case alike, as Windows matches "*.wav" ("RECORDER.WAV" is listed).
-    const size_t length = std::strlen(name);
-    if (length < 4 || filter_length != 4 || !ends_alike(name + length - 4, select_file_filter)) continue;
+    if (!filter_match(name, false)) continue;
     if (select_file.file_count < select_file_max_names)
       copy_name(name, select_file.file_names[select_file.file_count++]);
   }
@@ -186,19 +192,9 @@ constexpr uint16_t file_panel_sounds = 1;
 constexpr uint16_t file_panel_pictures = 3;
 constexpr uint16_t file_panel_other = 4;
 
-bool filter_is(const char* ending) {
-  for (int i = 0; i < select_file_filter_size; ++i) {
-    char c = select_file_filter[i];
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    if (c != ending[i]) return false;
-    if (c == 0) return true;
-  }
-  return false;
-}
-
 uint16_t file_panel_picture() {
-  if (filter_is(".wav")) return file_panel_sounds;
-  if (filter_is(".bmp")) return file_panel_pictures;
+  if (filter_match(".wav", true)) return file_panel_sounds;
+  if (filter_match(".bmp", true)) return file_panel_pictures;
   return file_panel_other;
 }
 

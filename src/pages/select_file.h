@@ -1,6 +1,7 @@
 // The Select File page (page 15): picks a file from the PC's folders inside
 // the program's own window. A column of sub-folders, a column of the files
-// whose names end in the caller's extension, the path line, Up and Cancel.
+// whose names end in one of the caller's endings, the path line, Up and
+// Cancel.
 // The folder last browsed is kept in the store as "SelectFileLastPath".
 //
 // A caller sets select_file_filter and select_file_return_page, sets its own
@@ -11,7 +12,9 @@
 
 #include "display/widget.h"
 
-constexpr int select_file_filter_size = 5;  // 4 characters and a NUL
+// The endings a caller takes, ";" between them (".png;.jpg;.jpeg"); any
+// case matches.
+constexpr int select_file_filter_size = 48;
 constexpr int select_file_path_size = 128;
 constexpr int select_file_max_names = 100;
 constexpr int select_file_name_size = 32;  // names are shown cut to 31 characters

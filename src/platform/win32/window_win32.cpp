@@ -150,11 +150,17 @@ LRESULT CALLBACK window_procedure(HWND hwnd, UINT message, WPARAM wp, LPARAM lp)
     case WM_DROPFILES: {
       HDROP drop = reinterpret_cast<HDROP>(wp);
       const UINT count = ::DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
-      char first[MAX_PATH * 4] = {};
-      if (count > 0 && ::DragQueryFileA(drop, 0, first, sizeof first) > 0) {
+      for (UINT i = 0; i < count; ++i) {
+        char file[MAX_PATH * 4] = {};
+        // A name that does not fit is handed on empty: the program names it
+        // as one it cannot reach.
+        const UINT n = ::DragQueryFileA(drop, i, file, sizeof file);
+        e.paths.push_back(n > 0 && n < sizeof file ? plat_win_path(file) : std::string());
+      }
+      if (!e.paths.empty()) {
         e.kind = plat_event_kind::drop;
-        e.count = count;
-        e.path = plat_win_path(first);
+        e.count = uint32_t(e.paths.size());
+        e.path = e.paths.front();
         push(e);
       }
       ::DragFinish(drop);
