@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "media/picture.h"
+#include "media/picture_decode.h"
 #include "platform/files.h"
 #include "platform/system.h"
 #include "storage/fs.h"
@@ -27,15 +29,21 @@ const char* const usage =
     "  put FILE           store FILE, a store file with its header (as a resource file\n"
     "                     holds it), replacing a stored file of the same name\n"
     "  rm NAME            delete the stored file NAME\n"
+    "  import FILE...     convert picture files (.png .jpg .jpeg .gif .bmp .tga) into\n"
+    "                     stored pictures named as the Picture Manager names them (the\n"
+    "                     file's name without its ending, cut to 23 characters, and\n"
+    "                     \"~\"): 480 x 180 pictures as they are, others framed by Fill;\n"
+    "                     a name already stored and a file that cannot be converted\n"
+    "                     are refused, the others are stored\n"
     "  check              check the store's header and directory; exit 1 on a fault\n"
     "  rsc --name N [--description D] [--category C] [--version V] DATA OUT\n"
     "                     wrap the data file DATA with a file header into OUT\n"
     "\n"
-    "put and rm on the assistant's own storage file are refused while the assistant\n"
-    "runs: it would overwrite the change when it saves at its end.\n"
+    "put, rm and import on the assistant's own storage file are refused while the\n"
+    "assistant runs: it would overwrite the change when it saves at its end.\n"
     "\n"
-    "exit status: 0 done, 1 failed (missing file, no room, faults found, the\n"
-    "assistant runs), 2 wrong usage\n";
+    "exit status: 0 done, 1 failed (missing file, no room, faults found, a file\n"
+    "refused, the assistant runs), 2 wrong usage\n";
 
 int fail(const char* what, const std::string& detail) {
   std::fprintf(stderr, "qstore: %s%s%s\n", what, detail.empty() ? "" : ": ", detail.c_str());
@@ -169,6 +177,38 @@ int cmd_rm(const std::string& store_path, const char* name) {
   return 0;
 }
 
+// The name of a file without its folders.
+const char* base_name(const char* path) {
+  const char* base = path;
+  for (const char* p = path; *p; ++p)
+    if (*p == '/' || *p == '\\') base = p + 1;
+  return base;
+}
+
+int cmd_import(const std::string& store_path, char** files, int count) {
+  int refused = 0, stored = 0;
+  for (int k = 0; k < count; ++k) {
+    const char* file = files[k];
+    const char* base = base_name(file);
+    char name[fs_name_size];
+    uint8_t r = picture_unreadable;
+    if (picture_is_picture_file(base)) {
+      picture_name_of(base, name);
+      fs_run();
+      r = fs_find(name) >= 0 ? uint8_t(picture_name_in_use) : picture_import_file(file, name, picture_fill);
+    }
+    if (r == picture_stored) {
+      std::printf("stored %s (%s)\n", name, file);
+      ++stored;
+    } else {
+      std::fprintf(stderr, "qstore: refused %s: %s\n", file, picture_reason(r));
+      ++refused;
+    }
+  }
+  if (stored && !save_store(store_path)) return fail("cannot write storage file", store_path);
+  return refused ? 1 : 0;
+}
+
 int cmd_check() {
   int faults = 0;
   auto fault = [&](const std::string& text) {
@@ -281,7 +321,7 @@ int main(int argc, char** argv) {
 
   // The assistant writes its whole store back when it ends: a change made
   // meanwhile would be lost, so writing commands need its instance lock.
-  const bool writes = cmd == "put" || cmd == "rm";
+  const bool writes = cmd == "put" || cmd == "rm" || cmd == "import";
   if (writes && is_assistants_store(store_path)) {
     std::string problem;
     const plat_lock_result lock = plat_instance_lock("QuorvanAssistantGlobalMutex", &problem);
@@ -307,6 +347,10 @@ int main(int argc, char** argv) {
   if (cmd == "rm" && args == 1) {
     if (!load_store(store_path, false, error)) return fail(error.c_str(), "");
     return cmd_rm(store_path, argv[i]);
+  }
+  if (cmd == "import" && args >= 1) {
+    if (!load_store(store_path, true, error)) return fail(error.c_str(), "");
+    return cmd_import(store_path, argv + i, args);
   }
   if (cmd == "check" && args == 0) {
     if (!load_store(store_path, false, error)) return fail(error.c_str(), "");
