@@ -9,6 +9,7 @@
 
 #include "platform/files.h"
 
+uint32_t picture_max_side = 16000;
 picture_image picture_framed[picture_framing_count];
 picture_source_info picture_source;
 
@@ -93,6 +94,51 @@ turn turn_of(uint8_t orientation) {
 
 uint16_t be16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
 uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+
+// The decoder this program is built with (Debian's stb_image 2.27) trusts
+// the symbol counts of a JPEG's Huffman tables: a table claiming more than
+// 256 symbols is written past its end. Every table segment of the file is
+// checked here first, read the way the decoder reads it (table after table
+// while the segment's length lasts), walking the marker segments and
+// passing over the bytes between them as it does (progressive files define
+// tables between their scans). False when a table claims too many symbols.
+bool jpeg_tables_sound(std::FILE* f) {
+  std::rewind(f);
+  if (std::fgetc(f) != 0xFF || std::fgetc(f) != 0xD8) return true;  // not for this check to judge
+  for (;;) {
+    // Coded data, and bytes between segments, which the decoder passes
+    // over looking for the next marker.
+    int c = std::fgetc(f);
+    if (c == EOF) return true;
+    if (c != 0xFF) continue;
+    int m;
+    do m = std::fgetc(f);
+    while (m == 0xFF);
+    if (m == EOF) return true;
+    if (m == 0x00 || (m >= 0xD0 && m <= 0xD7) || m == 0x01) continue;  // stuffed byte, restart marker
+    if (m == 0xD9) return true;                                         // the end of the image
+    const int hi = std::fgetc(f), lo = std::fgetc(f);
+    if (hi == EOF || lo == EOF) return true;
+    long left = long(hi << 8 | lo) - 2;
+    if (m != 0xC4) {
+      if (left < 0 || std::fseek(f, left, SEEK_CUR) != 0) return true;
+      continue;
+    }
+    while (left > 0) {
+      const int q = std::fgetc(f);
+      if (q == EOF || q >> 4 > 1 || (q & 15) > 3) return true;  // refused by the decoder itself
+      long symbols = 0;
+      for (int i = 0; i < 16; ++i) {
+        const int n = std::fgetc(f);
+        if (n == EOF) return true;
+        symbols += n;
+      }
+      if (symbols > 256) return false;
+      if (std::fseek(f, symbols, SEEK_CUR) != 0) return true;
+      left -= 17 + symbols;
+    }
+  }
+}
 
 // A resized piece before it is turned and laid into the frame: at most
 // 480 x 180 pixels of up to 4 channels.
@@ -242,6 +288,11 @@ uint8_t picture_decode(const char* path, uint8_t framings) {
     return picture_unreadable;
   }
   const uint8_t orientation = k == kind::jpeg ? picture_jpeg_orientation(head, uint32_t(head_size)) : 1;
+
+  if (k == kind::jpeg && !jpeg_tables_sound(f)) {
+    std::fclose(f);
+    return picture_damaged;
+  }
 
   // The size first, from the headers alone: nothing is allocated for a
   // picture that is too large.

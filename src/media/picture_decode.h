@@ -19,8 +19,10 @@ enum : uint8_t {
 constexpr uint8_t picture_all_framings = (1 << picture_framing_count) - 1;
 
 // Pictures wider or higher than this are refused before anything is
-// decoded, whatever their file says of themselves.
-constexpr uint32_t picture_max_side = 16000;
+// decoded, whatever their file says of themselves. 16,000 (the limit the
+// messages name); the fuzz target lowers it, so that its inputs, which
+// claim any size, are decoded at a pace worth fuzzing.
+extern uint32_t picture_max_side;
 
 // The decoded picture's framings (only those asked for are made), and
 // what the decoding found.

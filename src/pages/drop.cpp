@@ -138,7 +138,7 @@ void drop_summary(uint32_t stored, uint32_t dropped, const char* const* names, c
     std::snprintf(out, size_t(size), "Stored all %u pictures.", unsigned(dropped));
     return;
   }
-  std::snprintf(text, sizeof text, "Stored %u of %u pictures. Refused:", unsigned(stored), unsigned(dropped));
+  std::snprintf(text, sizeof text, "Stored %u of %u files. Refused:", unsigned(stored), unsigned(dropped));
   uint32_t listed = 0;
   const uint32_t known = refused < 64 ? refused : 64;
   for (; listed < known; ++listed) {

@@ -355,7 +355,7 @@ TEST_F(picture_preview_test, dropped_pictures_are_all_stored_and_refusals_named)
   h->drop({a, b, c, "C:\\Drop\\Broken.png", "C:\\Drop\\notes.txt", d, ""});
   h->tick();
   ASSERT_EQ(h->page(), page_information);
-  EXPECT_EQ(message(), "Stored 3 of 7 pictures. Refused: Broken.png (damaged), notes.txt (not a picture) and 2 more.");
+  EXPECT_EQ(message(), "Stored 3 of 7 files. Refused: Broken.png (damaged), notes.txt (not a picture) and 2 more.");
   EXPECT_TRUE(message_fits());
   EXPECT_EQ(stored_files(), files + 3);
   EXPECT_EQ(words_of(stored_data("Engine shed~")), want_a);
@@ -369,7 +369,7 @@ TEST_F(picture_preview_test, dropped_pictures_are_all_stored_and_refusals_named)
   // All of them again: every name is taken now.
   h->drop({a, b});
   h->tick();
-  EXPECT_EQ(message(), "Stored 0 of 2 pictures. Refused: Engine shed.jpg (name in use), Turntable.gif (name in use).");
+  EXPECT_EQ(message(), "Stored 0 of 2 files. Refused: Engine shed.jpg (name in use), Turntable.gif (name in use).");
   EXPECT_TRUE(message_fits());
   dismiss();
 
@@ -400,9 +400,9 @@ TEST(drop_summary, names_what_fits_and_counts_the_rest) {
     const char* text;
   } rows[] = {
       {4, 4, 0, "Stored all 4 pictures."},
-      {3, 4, 1, "Stored 3 of 4 pictures. Refused: A.png (damaged)."},
-      {0, 2, 2, "Stored 0 of 2 pictures. Refused: A.png (damaged), Very long name of a pi... (too large)."},
-      {1, 7, 6, "Stored 1 of 7 pictures. Refused: A.png (damaged), Very long name of a pi... (too large) and 4 more."},
+      {3, 4, 1, "Stored 3 of 4 files. Refused: A.png (damaged)."},
+      {0, 2, 2, "Stored 0 of 2 files. Refused: A.png (damaged), Very long name of a pi... (too large)."},
+      {1, 7, 6, "Stored 1 of 7 files. Refused: A.png (damaged), Very long name of a pi... (too large) and 4 more."},
   };
   for (const row& r : rows) {
     char out[info_message_size];

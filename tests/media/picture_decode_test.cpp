@@ -342,6 +342,17 @@ TEST_F(picture_decoding, hostile_files_are_refused_with_their_reason_and_store_n
   };
   claim("Huge.jpg", 65535, 65535);
   claim("Wide.jpg", 16001, 2);
+  // A Huffman table claiming 320 symbols, more than its 256 places: the
+  // decoder underneath would write past the table (the sanitizer build
+  // stops there), so the file is refused before it gets there.
+  {
+    std::vector<uint8_t> v = jpg;
+    size_t dht = 2;
+    while (dht + 21 < v.size() && !(v[dht] == 0xFF && v[dht + 1] == 0xC4)) ++dht;
+    ASSERT_LT(dht + 21, v.size());
+    for (size_t i = 0; i < 16; ++i) v[dht + 5 + i] = 20;
+    write_bytes(host_of("Overflow.jpg"), v);
+  }
   // A PNG whose header claims 20,000 pixels of height: its checksum is
   // left as it was, which the decoder does not check, so only the size
   // refuses it.
@@ -365,6 +376,7 @@ TEST_F(picture_decoding, hostile_files_are_refused_with_their_reason_and_store_n
       {"Packed.bmp", picture_unreadable, "not a picture the assistant can read"},
       {"Cut.png", picture_damaged, "damaged"},
       {"Broken.png", picture_damaged, "damaged"},
+      {"Overflow.jpg", picture_damaged, "damaged"},
       {"Huge.jpg", picture_too_large, "larger than 16,000 x 16,000 pixels"},
       {"Wide.jpg", picture_too_large, "larger than 16,000 x 16,000 pixels"},
       {"Tall.png", picture_too_large, "larger than 16,000 x 16,000 pixels"},
