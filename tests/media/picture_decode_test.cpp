@@ -129,7 +129,7 @@ TEST_F(picture_decoding, fill_matches_imagemagicks_cover_and_centre_crop_of_ever
       EXPECT_EQ(std::vector<uint8_t>(got.begin(), got.begin() + 4), (std::vector<uint8_t>{0xF0, 0x00, 0x5A, 0x00}));
       const double db = psnr(shown(got), shown(want));
       std::printf("  %4d x %-4d %-16s %5.1f dB\n", s.w, s.h, k.ending, db);
-      EXPECT_GE(db, 30.0);
+      EXPECT_GE(db, 40.0);
     }
 }
 
@@ -254,7 +254,7 @@ TEST_F(picture_decoding, fit_and_stretch_match_imagemagick) {
       ASSERT_EQ(got.size(), 43204u);
       const double db = psnr(shown(got), shown(want));
       std::printf("  %4d x %-4d %-7s %5.1f dB\n", w, hgt, r.framing == picture_fit ? "Fit" : "Stretch", db);
-      EXPECT_GE(db, 30.0);
+      EXPECT_GE(db, 40.0);
     }
   }
   // Fit leaves black bars exactly where the picture does not reach: the
