@@ -227,6 +227,15 @@ TEST_F(picture_decoding, an_exact_24_bit_bmp_keeps_its_bytes) {
   EXPECT_EQ(imported("Station.png", picture_fit), imported("Station.bmp"));
 }
 
+// An animated GIF is stored as its first frame.
+TEST_F(picture_decoding, an_animated_gif_gives_its_first_frame) {
+  run("convert -delay 20 -size 480x180 xc:'#E01010' xc:'#1010E0' xc:'#10E010' " + quoted(host_of("Signal.gif")));
+  const std::vector<uint8_t> data = imported("Signal.gif");
+  ASSERT_EQ(data.size(), 43204u);
+  EXPECT_EQ(word_at(data, 0, 0), expected_colour(0xE0, 0x10, 0x10));
+  EXPECT_EQ(word_at(data, 239, 89), expected_colour(0xE0, 0x10, 0x10));
+}
+
 // Fit and Stretch against ImageMagick's own: the picture inside the frame,
 // centred on black, and the picture pulled to the frame's shape.
 TEST_F(picture_decoding, fit_and_stretch_match_imagemagick) {
