@@ -152,10 +152,11 @@ LRESULT CALLBACK window_procedure(HWND hwnd, UINT message, WPARAM wp, LPARAM lp)
       const UINT count = ::DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
       for (UINT i = 0; i < count; ++i) {
         char file[MAX_PATH * 4] = {};
-        // A name that does not fit is handed on empty: the program names it
-        // as one it cannot reach.
-        const UINT n = ::DragQueryFileA(drop, i, file, sizeof file);
-        e.paths.push_back(n > 0 && n < sizeof file ? plat_win_path(file) : std::string());
+        // A name that does not fit is handed on empty, not cut: the program
+        // names it as one it cannot reach.
+        const UINT needed = ::DragQueryFileA(drop, i, nullptr, 0);
+        const UINT n = needed < sizeof file ? ::DragQueryFileA(drop, i, file, sizeof file) : 0;
+        e.paths.push_back(n > 0 ? plat_win_path(file) : std::string());
       }
       if (!e.paths.empty()) {
         e.kind = plat_event_kind::drop;
