@@ -124,15 +124,16 @@ bool jpeg_tables_sound(std::FILE* f) {
       if (left < 0 || std::fseek(f, left, SEEK_CUR) != 0) return true;
       continue;
     }
+    // Past the file's end the decoder reads zeros: so does this check.
+    auto next = [f] {
+      const int b = std::fgetc(f);
+      return b == EOF ? 0 : b;
+    };
     while (left > 0) {
-      const int q = std::fgetc(f);
-      if (q == EOF || q >> 4 > 1 || (q & 15) > 3) return true;  // refused by the decoder itself
+      const int q = next();
+      if (q >> 4 > 1 || (q & 15) > 3) return true;  // refused by the decoder itself
       long symbols = 0;
-      for (int i = 0; i < 16; ++i) {
-        const int n = std::fgetc(f);
-        if (n == EOF) return true;
-        symbols += n;
-      }
+      for (int i = 0; i < 16; ++i) symbols += next();
       if (symbols > 256) return false;
       if (std::fseek(f, symbols, SEEK_CUR) != 0) return true;
       left -= 17 + symbols;

@@ -361,6 +361,10 @@ TEST_F(picture_decoding, hostile_files_are_refused_with_their_reason_and_store_n
     ASSERT_LT(dht + 21, v.size());
     for (size_t i = 0; i < 16; ++i) v[dht + 5 + i] = 20;
     write_bytes(host_of("Overflow.jpg"), v);
+    // The same with the file ending amid the counts: the decoder reads on
+    // past the end as zeros.
+    v.resize(dht + 5 + 13);
+    write_bytes(host_of("Cut table.jpg"), v);
   }
   // A PNG whose header claims 20,000 pixels of height: its checksum is
   // left as it was, which the decoder does not check, so only the size
@@ -386,6 +390,7 @@ TEST_F(picture_decoding, hostile_files_are_refused_with_their_reason_and_store_n
       {"Cut.png", picture_damaged, "damaged"},
       {"Broken.png", picture_damaged, "damaged"},
       {"Overflow.jpg", picture_damaged, "damaged"},
+      {"Cut table.jpg", picture_damaged, "damaged"},
       {"Huge.jpg", picture_too_large, "larger than 16,000 x 16,000 pixels"},
       {"Wide.jpg", picture_too_large, "larger than 16,000 x 16,000 pixels"},
       {"Tall.png", picture_too_large, "larger than 16,000 x 16,000 pixels"},
