@@ -1,13 +1,17 @@
-// Arbitrary WAV, OGG and BMP files through the sound and picture conversion,
-// arbitrary stored sounds through the reader that plays them, and arbitrary
-// samples and rates through the resampler: nothing may read or write
-// outside the sound buffer, the picture arrays or the file, a sound that is
-// accepted must hold exactly the groups its index announces, a stored sound
-// that is read must lie in its stored layout, and the resampler must give
-// the length it promises.
+// Arbitrary WAV, OGG and picture files through the sound and picture
+// conversion, arbitrary stored sounds through the reader that plays them,
+// arbitrary samples and rates through the resampler, and arbitrary pixels
+// through the framing: nothing may read or write outside the sound buffer,
+// the picture arrays or the file, a sound that is accepted must hold exactly
+// the groups its index announces, a stored sound that is read must lie in
+// its stored layout, the resampler must give the length it promises, and a
+// picture that is accepted must be exactly one picture.
 //
-// Input: byte 0 picks the kind (odd: BMP; 0 or 2 modulo 8: WAV; 4: OGG;
-// 6: a stored sound and the resampler), the rest is the file.
+// Input: byte 0 picks the kind, the rest is the file. Even: 0 or 2 modulo 8
+// a WAV file, 4 an OGG file, 6 a stored sound and the resampler. Odd: a
+// picture, bits 1..3 the file's ending, bits 4..5 the framing; with bit 6
+// also set, bytes 1..6 are a picture's width, height, channels and
+// orientation tag and the rest its pixels, handed to the framing alone.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +24,7 @@
 
 #include "base/le.h"
 #include "media/picture.h"
+#include "media/picture_decode.h"
 #include "media/resample.h"
 #include "media/sound.h"
 #include "platform/files.h"
@@ -49,6 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     storage_format();
     fs_run();
     std::strcpy(sound_folder, "c:\\F");
+    // Inputs claim any size: decoding 16,000 x 16,000 pixels of nothing
+    // takes seconds and would leave no time for anything else.
+    picture_max_side = 600;
     std::atexit([] {
       std::error_code ec;
       std::filesystem::remove_all(root, ec);
@@ -109,9 +117,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (offset != 9 || uint64_t(at) + 9 + (uint64_t(count) + 3) / 4 * 5 != sound_buffer_length) std::abort();
     }
     sound_buffer_length = 0;
+  } else if (data[0] & 0x40) {
+    // The framing of any size, shape, channel count and orientation.
+    if (size < 8) return 0;
+    const uint32_t width = 1 + (data[1] | (data[2] & 1) << 8), height = 1 + (data[3] | (data[4] & 1) << 8);
+    const int channels = 1 + data[5] % 4;
+    static uint8_t pixels[512 * 512 * 4];
+    const size_t need = size_t(width) * height * size_t(channels);
+    for (size_t i = 0; i < need; ++i) pixels[i] = data[7 + i % (size - 7)];
+    static picture_image framed;
+    for (uint8_t framing = 0; framing < picture_framing_count; ++framing)
+      if (!picture_frame(pixels, width, height, channels, data[6] % 10, framing, framed)) std::abort();
   } else {
-    write_input("c:\\F\\in.bmp", data + 1, size - 1);
-    if (picture_convert_file("c:\\F\\in.bmp", "Fuzz~") == picture_stored) {
+    static const char* const paths[8] = {"c:\\F\\in.bmp", "c:\\F\\in.png", "c:\\F\\in.jpg",
+                                         "c:\\F\\in.gif", "c:\\F\\in.tga", "c:\\F\\in.jpeg",
+                                         "c:\\F\\in.BMP", "c:\\F\\in.txt"};
+    const char* path = paths[(data[0] >> 1) & 7];
+    write_input(path, data + 1, size - 1);
+    if (picture_import_file(path, "Fuzz~", uint8_t((data[0] >> 4) & 3)) == picture_stored) {
       const int16_t index = fs_find("Fuzz~");
       if (index < 0 || fs_length(index) != fs_data_offset(index) + picture_data_size) std::abort();
       fs_delete(index);

@@ -12,7 +12,7 @@ packages=(
   xvfb xauth x11-utils xdotool
   libsdl2-ttf-dev
   libstb-dev
-  sox imagemagick
+  sox imagemagick libimage-exiftool-perl
   ccache
   python3
 )

@@ -2,6 +2,7 @@
 #include "app/shell.h"
 
 #include <string>
+#include <vector>
 
 #include "app/pages.h"
 #include "base/input.h"
@@ -241,7 +242,14 @@ bool app_handle_event(const plat_event& event) {
       exit_requested = true;
       break;
     case plat_event_kind::drop:
-      if (shell.drop) shell.drop(event.path.c_str(), event.count);
+      if (shell.drop) {
+        // A backend that names only the first file hands on just that one.
+        std::vector<const char*> paths;
+        for (const std::string& p : event.paths) paths.push_back(p.c_str());
+        if (paths.empty() && event.count > 0) paths.push_back(event.path.c_str());
+        while (paths.size() < event.count) paths.push_back("");
+        shell.drop(paths.data(), uint32_t(paths.size()));
+      }
       break;
     case plat_event_kind::end_session:
       app_session_end();

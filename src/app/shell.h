@@ -28,9 +28,9 @@ struct shell_hooks {
   // First tick, between the server link's start and the simulator link's:
   // the serial bridge's library when the setup asks for it.
   void (*first_tick)() = nullptr;
-  // Files dropped on the window: the first one's Windows-style path and how
-  // many there were.
-  void (*drop)(const char* path, uint32_t count) = nullptr;
+  // Files dropped on the window: their Windows-style paths (empty for one
+  // the program cannot name) and how many there were.
+  void (*drop)(const char* const* paths, uint32_t count) = nullptr;
 };
 extern shell_hooks shell;
 

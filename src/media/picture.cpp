@@ -8,13 +8,36 @@
 #include "platform/files.h"
 #include "storage/fs.h"
 
-uint8_t picture_pixels[bmp_height][bmp_width][3];
+picture_image picture_pixels;
+
+const char picture_file_kinds[] = ".png;.jpg;.jpeg;.gif;.bmp;.tga";
 
 namespace {
 constexpr uint32_t bmp_row_bytes = bmp_width * 3;  // a multiple of 4: no row padding
 constexpr uint32_t bmp_pixel_bytes = bmp_row_bytes * bmp_height;
 constexpr long bmp_offset_field = 10;
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+// The length of the picture ending `path` ends in (".jpeg" 5, ".png" 4),
+// 0 for none.
+int kind_length(const char* path) {
+  const int length = int(std::strlen(path));
+  for (const char* kind = picture_file_kinds; *kind;) {
+    int n = 0;
+    while (kind[n] && kind[n] != ';') ++n;
+    bool same = n <= length;
+    for (int i = 0; same && i < n; ++i) same = lower(path[length - n + i]) == kind[i];
+    if (same) return n;
+    kind += n;
+    if (*kind == ';') ++kind;
+  }
+  return 0;
+}
+
 }  // namespace
+
+bool picture_is_picture_file(const char* path) { return kind_length(path) > 0; }
 
 uint16_t picture_colour(uint8_t red, uint8_t green, uint8_t blue) {
   return uint16_t(((blue & 0xF8) << 8) | ((green & 0xFC) << 3) | (red >> 3));
@@ -22,7 +45,8 @@ uint16_t picture_colour(uint8_t red, uint8_t green, uint8_t blue) {
 
 void picture_name_of(const char* path, char* name) {
   const int length = int(std::strlen(path));
-  const int end = length - 4;
+  const int ending = kind_length(path);
+  const int end = length - (ending ? ending : 4);
   int p = -1;
   for (int i = end; i >= 2; --i)
     if (i < length && path[i] == '\\') {
@@ -33,6 +57,50 @@ void picture_name_of(const char* path, char* name) {
   for (int i = p + 1; i < end && n < picture_base_limit; ++i) name[n++] = path[i];
   name[n++] = '~';
   name[n] = 0;
+}
+
+bool picture_is_exact_bmp(const char* path) {
+  const int length = int(std::strlen(path));
+  if (length < 4 || lower(path[length - 4]) != '.' || lower(path[length - 3]) != 'b' ||
+      lower(path[length - 2]) != 'm' || lower(path[length - 1]) != 'p')
+    return false;
+  std::FILE* f = plat_fopen(path, "rb");
+  if (!f) return false;
+  uint8_t head[30];
+  const size_t n = std::fread(head, 1, sizeof head, f);
+  std::fclose(f);
+  return n == sizeof head && le16(head + 18) == bmp_width && le16(head + 22) == bmp_height && le16(head + 28) == 24;
+}
+
+void picture_reduce(const picture_image& image, uint16_t words[picture_height][picture_width]) {
+  for (int y = 0; y < picture_height; ++y) {
+    const uint8_t(*top)[3] = image[2 * y];
+    const uint8_t(*bottom)[3] = image[2 * y + 1];
+    for (int x = 0; x < picture_width; ++x) {
+      uint8_t c[3];
+      for (int k = 0; k < 3; ++k)
+        c[k] = uint8_t((top[2 * x][k] + bottom[2 * x][k] + top[2 * x + 1][k] + bottom[2 * x + 1][k]) >> 2);
+      words[y][x] = picture_colour(c[0], c[1], c[2]);
+    }
+  }
+}
+
+uint8_t picture_store_image(const picture_image& image, const char* name) {
+  static uint8_t out[fs_max_header + picture_data_size];
+  static uint16_t words[picture_height][picture_width];
+  const int h = fs_make_header(out, name, "", "Picture", "1.00");
+  if (h < 0) return picture_cannot_open;
+  uint8_t* d = out + h;
+  put_le16(d, picture_width);
+  put_le16(d + 2, picture_height);
+  d += 4;
+  picture_reduce(image, words);
+  for (int y = 0; y < picture_height; ++y)
+    for (int x = 0; x < picture_width; ++x) {
+      put_le16(d, words[y][x]);
+      d += 2;
+    }
+  return media_store(out, uint32_t(h) + picture_data_size) == fs_ok ? picture_stored : picture_store_full;
 }
 
 uint8_t picture_convert_file(const char* path, const char* name) {
@@ -78,24 +146,24 @@ uint8_t picture_convert_file(const char* path, const char* name) {
       image_row[x][2] = row[3 * x];
     }
   }
+  return picture_store_image(picture_pixels, name);
+}
 
-  static uint8_t out[fs_max_header + picture_data_size];
-  const int h = fs_make_header(out, name, "", "Picture", "1.00");
-  if (h < 0) return picture_cannot_open;
-  uint8_t* d = out + h;
-  put_le16(d, picture_width);
-  put_le16(d + 2, picture_height);
-  d += 4;
-  for (int y = 0; y < picture_height; ++y) {
-    const uint8_t(*top)[3] = picture_pixels[2 * y];
-    const uint8_t(*bottom)[3] = picture_pixels[2 * y + 1];
-    for (int x = 0; x < picture_width; ++x) {
-      uint8_t c[3];
-      for (int k = 0; k < 3; ++k)
-        c[k] = uint8_t((top[2 * x][k] + bottom[2 * x][k] + top[2 * x + 1][k] + bottom[2 * x + 1][k]) >> 2);
-      put_le16(d, picture_colour(c[0], c[1], c[2]));
-      d += 2;
-    }
+const char* picture_reason(uint8_t result) {
+  switch (result) {
+    case picture_stored: return "";
+    case picture_cannot_open: return "cannot be opened";
+    case picture_bad_width:
+    case picture_bad_height:
+    case picture_bad_depth: return "not a picture the assistant can read";
+    case picture_offset_outside:
+    case picture_offset_in_header:
+    case picture_damaged: return "damaged";
+    case picture_unreadable: return "not a picture the assistant can read";
+    case picture_too_large: return "larger than 16,000 x 16,000 pixels";
+    case picture_no_memory: return "too large for the memory free";
+    case picture_name_in_use: return "name already in use";
+    case picture_store_full: return "storage full";
+    default: return "not stored";
   }
-  return media_store(out, uint32_t(h) + picture_data_size) == fs_ok ? picture_stored : picture_store_full;
 }

@@ -71,7 +71,7 @@ void pages_register_all() {
   page_register(page_sounds, {sound_page_init, sound_page_tick, sound_page_click, sound_page_draw,
                               &sound_page_ready});
   page_register(page_pictures, {picture_page_init, picture_page_tick, picture_page_click,
-                                picture_page_draw, &picture_page_ready});
+                                picture_page_draw, &picture_page_ready, picture_page_key});
   page_register(page_light_effects, {light_page_init, light_page_tick, light_page_click,
                                     light_page_draw, &light_page_ready});
   page_register(page_project_manager, {project_manager_page_init, nullptr, project_manager_page_click,

@@ -22,7 +22,7 @@ enum class plat_event_kind {
   timer,        // one 10 ms tick
   paint,        // the window needs the frame shown again
   close,        // the user closed the window
-  drop,         // files dropped on the window: path = the first, count = how many
+  drop,         // files dropped on the window: paths, count = how many
   wheel,        // the mouse wheel turned: wheel notches (positive away from the user), x, y
   // The desktop session ends (log-off, shut-down; SIGTERM or SIGHUP here):
   // the program ends at once as Exit ends it, waiting for no one.
@@ -39,11 +39,13 @@ struct plat_event {
   uint32_t vk = 0;
   // wheel: whole notches turned, positive away from the user (up).
   int32_t wheel = 0;
-  // drop: the first file as a Windows-style path (plat_win_path), and the
-  // number of files dropped at once. A file that has no Windows-style name
+  // drop: every file dropped at once as a Windows-style path
+  // (plat_win_path), in the order the system gave them, `path` the first
+  // of them, and their number. A file that has no Windows-style name
   // (outside the QUORVAN_ROOT sandbox) gives an empty path.
   uint32_t count = 0;
   std::string path;
+  std::vector<std::string> paths;
 };
 
 // Window scale: 0 (the default) lets the backend choose the largest whole

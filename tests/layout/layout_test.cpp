@@ -111,7 +111,7 @@ const std::vector<page_row>& pages() {
       {"QA PageSetup", 4, 5, {{2, {2, 3}}, {3, {0, 1}}}, {}, {}},
       {"QA ProjectManager", 6, 3, {}, {}, {30, 31}},
       {"QA LightEffectManager", 26, 10, {{10, {6, 8}}}, {}, {30, 31}},
-      {"QA PictureManager", 6, 7, {}, {}, {30, 35}},
+      {"QA PictureManager", 12, 14, {{7, {2, 3}}, {8, {4, 5}}, {9, {6, 7}}}, {1, 8, 9, 10}, {30, 35}},
       {"QA SoundManager", 9, 9, {{5, {5, 6}}, {6, {3, 4}}}, {9}, {30}},
       {"QA SelectFile", 10, 7, {}, {}, {}},
   };

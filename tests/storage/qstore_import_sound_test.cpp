@@ -64,7 +64,7 @@ TEST_F(qstore_import_sound, files_of_every_kind_are_stored_as_create_makes_them_
   EXPECT_EQ(qstore(storage, "import " + files, &out), 1) << out;
   for (const char* refusal : {"ULaw.wav: refused: Error - Format not PCM!",
                               "x.wav: refused: the name must have at least 2 characters",
-                              "notes.txt: refused: not a kind of file the assistant converts (.wav, .ogg)",
+                              "notes.txt: refused: not a kind of file the assistant converts",
                               "Cut.ogg: refused: Error - OGG file damaged - it ends before its sound does!",
                               "missing.wav: refused: Error Opening File!"})
     EXPECT_NE(out.find(refusal), std::string::npos) << refusal << "\n" << out;

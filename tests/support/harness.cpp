@@ -148,6 +148,14 @@ void harness::drop(const std::string& path, uint32_t count) {
   app_handle_event(e);
 }
 
+void harness::drop(const std::vector<std::string>& paths) {
+  plat_event e = make_event(plat_event_kind::drop);
+  e.paths = paths;
+  e.count = uint32_t(paths.size());
+  if (!paths.empty()) e.path = paths.front();
+  app_handle_event(e);
+}
+
 void harness::press(int x, int y, int button) {
   plat_event e = make_event(plat_event_kind::mouse_down);
   e.x = x;

@@ -45,8 +45,10 @@ class harness {
   // Press, tick, release, tick: one click that the page acts on.
   void click(int x, int y);
   // Files dropped on the window: the first one's Windows-style path and how
-  // many there were.
+  // many there were (a backend that names the first only)...
   void drop(const std::string& path, uint32_t count = 1);
+  // ... or every one of them, as the desktop backends deliver a drop.
+  void drop(const std::vector<std::string>& paths);
   // Key down and up of one virtual-key code.
   void key(uint32_t vk);
   // Types text on a US keyboard (shift for capitals and shifted symbols).

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "media/picture.h"
+#include "media/picture_decode.h"
 #include "media/sound.h"
 #include "media/sound_source.h"
 #include "media/store.h"
@@ -32,21 +34,24 @@ const char* const usage =
     "                     holds it), replacing a stored file of the same name\n"
     "  rm NAME            delete the stored file NAME\n"
     "  import [--normalise] FILE...\n"
-    "                     convert each sound file (.wav, .ogg: any rate, any number of\n"
-    "                     channels) into a controller sound, named after the file as\n"
-    "                     the Sound Manager names it (at most 23 characters and \"~\");\n"
-    "                     --normalise raises each to full scale. A name already\n"
-    "                     stored, or a file that cannot be converted, is refused\n"
-    "                     with the Sound Manager's reason; the others are stored\n"
+    "                     convert picture files (.png .jpg .jpeg .gif .bmp .tga) and\n"
+    "                     sound files (.wav .ogg: any rate, any number of channels)\n"
+    "                     into stored pictures and sounds, named as the Picture and\n"
+    "                     Sound Managers name them (the file's name without its\n"
+    "                     ending, cut to 23 characters, and \"~\"): 480 x 180 pictures\n"
+    "                     as they are, others framed by Fill; --normalise raises each\n"
+    "                     sound to full scale. A name already stored, or a file that\n"
+    "                     cannot be converted, is refused with the manager's reason;\n"
+    "                     the others are stored\n"
     "  check              check the store's header and directory; exit 1 on a fault\n"
     "  rsc --name N [--description D] [--category C] [--version V] DATA OUT\n"
     "                     wrap the data file DATA with a file header into OUT\n"
     "\n"
-    "put, rm and import on the assistant's own storage file are refused while the assistant\n"
-    "runs: it would overwrite the change when it saves at its end.\n"
+    "put, rm and import on the assistant's own storage file are refused while the\n"
+    "assistant runs: it would overwrite the change when it saves at its end.\n"
     "\n"
-    "exit status: 0 done, 1 failed (missing file, no room, faults found, the\n"
-    "assistant runs), 2 wrong usage\n";
+    "exit status: 0 done, 1 failed (missing file, no room, faults found, a file\n"
+    "refused, the assistant runs), 2 wrong usage\n";
 
 int fail(const char* what, const std::string& detail) {
   std::fprintf(stderr, "qstore: %s%s%s\n", what, detail.empty() ? "" : ": ", detail.c_str());
@@ -188,6 +193,14 @@ int cmd_rm(const std::string& store_path, const char* name) {
   return 0;
 }
 
+// The name of a file without its folders.
+const char* base_name(const char* path) {
+  const char* base = path;
+  for (const char* p = path; *p; ++p)
+    if (*p == '/' || *p == '\\') base = p + 1;
+  return base;
+}
+
 // One sound file into the store, as the Sound Manager's Create makes it
 // from a Single source. false (with the reason on standard error) when it
 // is refused.
@@ -210,6 +223,22 @@ bool import_sound(const char* file, bool normalise) {
   return true;
 }
 
+// One picture file into the store, as the Picture Manager stores it
+// (framed by Fill when it is not 480 x 180). false (with the reason on
+// standard error) when it is refused.
+bool import_picture(const char* file) {
+  char name[fs_name_size];
+  picture_name_of(base_name(file), name);
+  fs_run();
+  const uint8_t r = fs_find(name) >= 0 ? uint8_t(picture_name_in_use) : picture_import_file(file, name, picture_fill);
+  if (r != picture_stored) {
+    std::fprintf(stderr, "qstore: %s: refused: %s\n", file, picture_reason(r));
+    return false;
+  }
+  std::printf("stored %s (%s)\n", name, file);
+  return true;
+}
+
 // Converts and stores each file; the store is saved once when any was
 // stored. 1 when any file was refused.
 int cmd_import(const std::string& store_path, int argc, char** argv, int at) {
@@ -224,15 +253,17 @@ int cmd_import(const std::string& store_path, int argc, char** argv, int at) {
   if (files.empty()) return bad_usage("import needs at least one file");
   int stored = 0, refused = 0;
   for (const char* file : files) {
-    if (!sound_source_kind_known(file)) {
-      std::fprintf(stderr, "qstore: %s: refused: not a kind of file the assistant converts (.wav, .ogg)\n", file);
-      ++refused;
-      continue;
-    }
-    if (import_sound(file, normalise))
-      ++stored;
+    bool ok = false;
+    if (picture_is_picture_file(base_name(file)))
+      ok = import_picture(file);
+    else if (sound_source_kind_known(file))
+      ok = import_sound(file, normalise);
     else
-      ++refused;
+      std::fprintf(stderr,
+                   "qstore: %s: refused: not a kind of file the assistant converts "
+                   "(pictures: .png .jpg .jpeg .gif .bmp .tga; sounds: .wav .ogg)\n",
+                   file);
+    ++(ok ? stored : refused);
   }
   if (stored > 0 && !save_store(store_path)) return fail("cannot write storage file", store_path);
   return refused ? 1 : 0;

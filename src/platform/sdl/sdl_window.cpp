@@ -47,8 +47,7 @@ int scale = 1;
 std::vector<uint32_t> wide_row;
 // A drop of several files arrives as one event per file between a begin
 // and a complete event; the program hears of it once, at the end.
-uint32_t drop_count = 0;
-std::string drop_first;
+std::vector<std::string> drop_paths;
 // The frame last presented (the caller keeps it), for repaints after an
 // expose or a message box.
 const uint8_t* last_frame = nullptr;
@@ -151,8 +150,7 @@ bool open(const char* title, int width, int height, int asked_scale, std::string
   frame_w = width;
   frame_h = height;
   last_frame = nullptr;
-  drop_count = 0;
-  drop_first.clear();
+  drop_paths.clear();
   find_display_connection();
   read_due = true;
   return true;
@@ -239,12 +237,11 @@ bool translate(const SDL_Event& e, plat_event& out) {
       return true;
     }
     case SDL_DROPBEGIN:
-      drop_count = 0;
-      drop_first.clear();
+      drop_paths.clear();
       return false;
     case SDL_DROPFILE:
       if (e.drop.file) {
-        if (drop_count++ == 0) drop_first = plat_win_path(e.drop.file);
+        drop_paths.push_back(plat_win_path(e.drop.file));
         SDL_free(e.drop.file);
       }
       return false;
@@ -252,12 +249,12 @@ bool translate(const SDL_Event& e, plat_event& out) {
       if (e.drop.file) SDL_free(e.drop.file);
       return false;
     case SDL_DROPCOMPLETE:
-      if (drop_count == 0) return false;
+      if (drop_paths.empty()) return false;
       out.kind = plat_event_kind::drop;
-      out.count = drop_count;
-      out.path = drop_first;
-      drop_count = 0;
-      drop_first.clear();
+      out.count = uint32_t(drop_paths.size());
+      out.path = drop_paths.front();
+      out.paths.swap(drop_paths);
+      drop_paths.clear();
       return true;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {

@@ -180,11 +180,18 @@ LRESULT CALLBACK window_procedure(HWND hwnd, UINT message, WPARAM wp, LPARAM lp)
     case WM_DROPFILES: {
       HDROP drop = reinterpret_cast<HDROP>(wp);
       const UINT count = ::DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
-      char first[MAX_PATH * 4] = {};
-      if (count > 0 && ::DragQueryFileA(drop, 0, first, sizeof first) > 0) {
+      for (UINT i = 0; i < count; ++i) {
+        char file[MAX_PATH * 4] = {};
+        // A name that does not fit is handed on empty, not cut: the program
+        // names it as one it cannot reach.
+        const UINT needed = ::DragQueryFileA(drop, i, nullptr, 0);
+        const UINT n = needed < sizeof file ? ::DragQueryFileA(drop, i, file, sizeof file) : 0;
+        e.paths.push_back(n > 0 ? plat_win_path(file) : std::string());
+      }
+      if (!e.paths.empty()) {
         e.kind = plat_event_kind::drop;
-        e.count = count;
-        e.path = plat_win_path(first);
+        e.count = uint32_t(e.paths.size());
+        e.path = e.paths.front();
         push(e);
       }
       ::DragFinish(drop);
