@@ -166,6 +166,29 @@ TEST_F(temp_root, InstanceLockOnARootThatDoesNotExistYet) {
   EXPECT_TRUE(others_can_lock(lock_file));
 }
 
+// The lock file was removed from outside while the lock was held, and a
+// later start made and locked a new one: letting go of the old lock must
+// not remove the new holder's file, or a third start would run beside it.
+TEST_F(temp_root, LettingGoLeavesAnotherHoldersLockFile) {
+  plat_set_env("QUORVAN_ROOT", root.string().c_str());
+  ASSERT_EQ(plat_instance_lock("QaLockTest", "c:\\Data\\Qa.lock"), plat_lock_result::taken);
+  const fs::path lock_file = root / "c" / "Data" / "Qa.lock";
+  fs::remove(lock_file);
+  // Another process makes the file anew and holds it.
+  const std::string hold = "flock -F '" + lock_file.string() + "' sleep 30 >/dev/null 2>&1 & echo $! > '" +
+                           (root / "holder.pid").string() + "'";
+  ASSERT_EQ(std::system(hold.c_str()), 0);
+  for (int i = 0; i < 200 && others_can_lock(lock_file); ++i) plat_sleep_ms(20);
+  ASSERT_FALSE(others_can_lock(lock_file)) << "the other holder did not take the new file";
+  plat_instance_unlock();
+  EXPECT_TRUE(fs::exists(lock_file));
+  EXPECT_TRUE(plat_instance_lock_held("QaLockTest", "c:\\Data\\Qa.lock"));
+  std::ifstream pid_file(root / "holder.pid");
+  std::string pid;
+  pid_file >> pid;
+  if (!pid.empty()) std::system(("kill " + pid + " 2>/dev/null").c_str());
+}
+
 TEST_F(temp_root, InstanceLockThatCannotBeMadeIsNotTaken) {
   struct row {
     const char* what;

@@ -81,7 +81,13 @@ plat_lock_result plat_instance_lock(const char* name, const char* lock_file, std
 void plat_instance_unlock() {
   if (lock_fd >= 0) {
     // Removed while still held: no one can lock the old file after this.
-    ::unlink(lock_host.c_str());
+    // Only our own file: if the name leads to another one (ours was removed
+    // from outside and a later start made and locked a new one), that file
+    // is the other assistant's lock and stays.
+    struct stat held {}, now {};
+    if (::fstat(lock_fd, &held) == 0 && ::stat(lock_host.c_str(), &now) == 0 && now.st_dev == held.st_dev &&
+        now.st_ino == held.st_ino)
+      ::unlink(lock_host.c_str());
     ::flock(lock_fd, LOCK_UN);
     ::close(lock_fd);
     lock_fd = -1;
