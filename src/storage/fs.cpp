@@ -631,7 +631,7 @@ int fs_append(const void* data, uint32_t count) {
     const int refused = fs_append_hook(count);
     if (refused != 0) return refused;
   }
-  if (count > 256) return fs_piece_too_long;
+  if (count > fs_append_max) return fs_piece_too_long;
   if (w.state != 7) return fs_not_waiting;
   // A chunk still waiting to be programmed means the caller skipped fs_step:
   // taking more could overwrite it.
@@ -666,6 +666,18 @@ int fs_append(const void* data, uint32_t count) {
   }
   if (due) w.data_ready = true;
   w.last_erased = b;
+  return fs_ok;
+}
+
+int fs_append_all(const void* data, uint32_t length) {
+  const uint8_t* d = static_cast<const uint8_t*>(data);
+  for (uint32_t done = 0; done < length;) {
+    const uint32_t piece = length - done < fs_append_max ? length - done : fs_append_max;
+    const int r = fs_append(d + done, piece);
+    if (r != fs_ok) return r;
+    fs_run();
+    done += piece;
+  }
   return fs_ok;
 }
 
@@ -724,14 +736,8 @@ int fs_write_file(const char* name, const char* description, const char* categor
   int a = fs_append(header, uint32_t(header_length));
   if (a != fs_ok) return a;
   fs_run();
-  const uint8_t* d = static_cast<const uint8_t*>(data);
-  for (uint32_t done = 0; done < length;) {
-    const uint32_t piece = length - done < 256 ? length - done : 256;
-    a = fs_append(d + done, piece);
-    if (a != fs_ok) return a;
-    fs_run();
-    done += piece;
-  }
+  a = fs_append_all(data, length);
+  if (a != fs_ok) return a;
   fs_run();
   return fs_ok;
 }

@@ -74,6 +74,13 @@ int fs_make_header(uint8_t* buffer, const char* name, const char* description,
                    const char* category, const char* version);
 int fs_create(uint32_t size);
 int fs_append(const void* data, uint32_t count);
+// The most bytes one fs_append takes.
+constexpr uint32_t fs_append_max = 256;
+// Appends `length` bytes to the file being created in pieces of at most
+// fs_append_max bytes, running fs_step until 0 after each. Stops at the
+// first piece fs_append refuses and returns its result (the later pieces are
+// not offered); fs_ok when every byte was taken.
+int fs_append_all(const void* data, uint32_t length);
 int fs_delete(int index);
 // Gives up a created file that is still waiting for its data: nothing of it
 // becomes part of the store (the directory never names it) and its blocks

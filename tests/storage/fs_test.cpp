@@ -79,6 +79,64 @@ TEST_F(fs_test, AppendRefusals) {
   EXPECT_EQ(fs_append(buf, 1), fs_not_waiting);
 }
 
+namespace {
+std::vector<uint32_t> offered;
+size_t refused_piece = 0;  // the piece (counted from 1) the store refuses; 0 for none
+int watch_piece(uint32_t count) {
+  offered.push_back(count);
+  return offered.size() == refused_piece ? fs_not_waiting : fs_ok;
+}
+}  // namespace
+
+// A whole buffer goes in pieces of 256 bytes from its start, the last one
+// shorter, and the file is complete when the call returns.
+TEST_F(fs_test, AppendAllHandsOverPiecesOf256) {
+  const struct {
+    uint32_t length;
+    std::vector<uint32_t> pieces;
+  } cases[] = {{1, {1}},           {255, {255}},           {256, {256}},
+               {257, {256, 1}},    {512, {256, 256}},      {1000, {256, 256, 256, 232}}};
+  fs_append_hook = watch_piece;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.length);
+    const auto data = pattern_bytes(c.length, c.length);
+    ASSERT_EQ(fs_create(c.length), fs_ok);
+    fs_run();
+    offered.clear();
+    EXPECT_EQ(fs_append_all(data.data(), c.length), fs_ok);
+    EXPECT_EQ(offered, c.pieces);
+    EXPECT_EQ(fs_state(), 3);
+    const int index = fs_header.file_count - 1;
+    std::vector<uint8_t> back(c.length);
+    ASSERT_EQ(fs_read(index, 0, back.data(), c.length), c.length);
+    EXPECT_EQ(back, data);
+  }
+  // Nothing to append offers nothing.
+  offered.clear();
+  EXPECT_EQ(fs_append_all(nullptr, 0), fs_ok);
+  EXPECT_TRUE(offered.empty());
+}
+
+TEST_F(fs_test, AppendAllStopsAtTheFirstRefusedPiece) {
+  const auto data = pattern_bytes(1000, 7);
+  ASSERT_EQ(fs_create(1000), fs_ok);
+  fs_run();
+  offered.clear();
+  refused_piece = 3;
+  fs_append_hook = watch_piece;
+  EXPECT_EQ(fs_append_all(data.data(), 1000), fs_not_waiting);
+  refused_piece = 0;
+  // The fourth piece is never offered, and the file still waits for the
+  // rest of its bytes.
+  EXPECT_EQ(offered, (std::vector<uint32_t>{256, 256, 256}));
+  EXPECT_EQ(fs_state(), 7);
+  fs_append_hook = nullptr;
+  EXPECT_EQ(fs_append_all(data.data() + 512, 488), fs_ok);
+  std::vector<uint8_t> back(1000);
+  ASSERT_EQ(fs_read(0, 0, back.data(), 1000), 1000u);
+  EXPECT_EQ(back, data);
+}
+
 TEST_F(fs_test, NoRoomChangesNothing) {
   const uint16_t free_before = fs_header.free_blocks;
   EXPECT_EQ(fs_create(uint32_t(free_before) * 4096 + 1), fs_no_room);

@@ -862,11 +862,7 @@ void load_store(const std::vector<source_file>& files) {
       std::exit(1);
     }
     fs_run();
-    for (size_t at = 0; at < f.bytes.size(); at += 256) {
-      uint32_t n = uint32_t(std::min<size_t>(256, f.bytes.size() - at));
-      fs_append(&f.bytes[at], n);
-      fs_run();
-    }
+    fs_append_all(f.bytes.data(), uint32_t(f.bytes.size()));
     fs_run();
   }
 }
