@@ -29,7 +29,7 @@ struct staging_buffer {
 };
 
 struct fs_work {
-  int state = 0;
+  int state = fs_state_mounted;
   bool create_requested = false;
   bool delete_requested = false;
 
@@ -278,7 +278,7 @@ void fs_mount() {
   fs_header.move_dest = le16(h + 10);
   fs_header.move_left = le16(h + 12);
   fs_header.move_distance = le16(h + 14);
-  w.state = 0;
+  w.state = fs_state_mounted;
 }
 
 void fs_write_header() {
@@ -288,58 +288,58 @@ void fs_write_header() {
 
 int fs_step() {
   switch (w.state) {
-    case 0:
-      w.state = fs_header.move_pending == 1 ? 20 : 3;
+    case fs_state_mounted:
+      w.state = fs_header.move_pending == 1 ? fs_state_delete_move_next : fs_state_idle;
       return 1;
-    case 3:
+    case fs_state_idle:
       if (w.create_requested) {
         w.create_requested = false;
         storage_erase_block(2 + uint32_t(1 - current_dir()));
-        w.state = 4;
+        w.state = fs_state_create_copy_setup;
         return 1;
       }
       if (w.delete_requested) {
         w.delete_requested = false;
         storage_erase_block(2 + uint32_t(1 - current_dir()));
-        w.state = 14;
+        w.state = fs_state_delete_copy_setup;
         return 1;
       }
       return 0;
-    case 4:
+    case fs_state_create_copy_setup:
       setup_directory_copy();
-      w.state = 5;
+      w.state = fs_state_create_copy;
       return 1;
-    case 5:
-      if (copy_one_entry()) w.state = 6;
+    case fs_state_create_copy:
+      if (copy_one_entry()) w.state = fs_state_create_ready;
       return 1;
-    case 6:
-      w.state = 7;
+    case fs_state_create_ready:
+      w.state = fs_state_waiting_for_data;
       return 0;
-    case 7:
+    case fs_state_waiting_for_data:
       if (w.block_erased) {
         w.block_erased = false;
-        w.state = 8;
+        w.state = fs_state_block_erased;
         return 1;
       }
       if (w.data_ready) {
         w.data_ready = false;
-        w.state = 9;
+        w.state = fs_state_flush;
         return 1;
       }
       return 0;
-    case 8:
+    case fs_state_block_erased:
       if (w.data_ready) {
         w.data_ready = false;
-        w.state = 9;
+        w.state = fs_state_flush;
         return 1;
       }
-      w.state = 7;
+      w.state = fs_state_waiting_for_data;
       return 0;
-    case 9:
+    case fs_state_flush:
       flush_one();
-      w.state = 10;
+      w.state = fs_state_flushed;
       return 1;
-    case 10:
+    case fs_state_flushed:
       if (w.more_to_flush) {
         w.more_to_flush = false;
         flush_one();
@@ -348,60 +348,66 @@ int fs_step() {
       if (w.file_complete) {
         w.file_complete = false;
         fs_header.directory = uint8_t(1 - current_dir());
-        w.state = 11;
+        w.state = fs_state_create_erase_header;
         return 1;
       }
-      w.state = 7;
+      w.state = fs_state_waiting_for_data;
       return 1;
-    case 11:
-    case 17:
+    case fs_state_create_erase_header:
       prepare_header_target();
-      w.state += 1;
+      w.state = fs_state_create_program_header;
       return 1;
-    case 12:
-    case 18:
+    case fs_state_create_program_header:
       program_header();
-      w.state += 1;
+      w.state = fs_state_create_done;
       return 1;
-    case 13:
-      w.state = 3;
+    case fs_state_create_done:
+      w.state = fs_state_idle;
       return 0;
-    case 14:
+    case fs_state_delete_copy_setup:
       setup_directory_copy();
-      w.state = 15;
+      w.state = fs_state_delete_copy;
       return 1;
-    case 15:
-      if (copy_one_entry()) w.state = 16;
+    case fs_state_delete_copy:
+      if (copy_one_entry()) w.state = fs_state_delete_switch_directory;
       return 1;
-    case 16:
+    case fs_state_delete_switch_directory:
       fs_header.directory = uint8_t(1 - current_dir());
-      w.state = 17;
+      w.state = fs_state_delete_erase_header;
       return 1;
-    case 19:
-      w.state = 20;
+    case fs_state_delete_erase_header:
+      prepare_header_target();
+      w.state = fs_state_delete_program_header;
       return 1;
-    case 20:
+    case fs_state_delete_program_header:
+      program_header();
+      w.state = fs_state_delete_header_written;
+      return 1;
+    case fs_state_delete_header_written:
+      w.state = fs_state_delete_move_next;
+      return 1;
+    case fs_state_delete_move_next:
       if (fs_header.move_distance != 0 && fs_header.move_left != 0) {
         if (!move_in_range()) {
           // A move that would leave the image cannot be finished: drop it
           // and record that, rather than touch memory outside the image.
           fs_header.move_pending = 0;
           fs_header.move_left = 0;
-          w.state = 17;
+          w.state = fs_state_delete_erase_header;
           return 1;
         }
         storage_erase_block(fs_header.move_dest);
-        w.state = 21;
+        w.state = fs_state_delete_move_block;
         return 1;
       }
-      w.state = 3;
+      w.state = fs_state_idle;
       return 0;
-    case 21:
+    case fs_state_delete_move_block:
       move_one_block();
-      w.state = 17;
+      w.state = fs_state_delete_erase_header;
       return 1;
     default:
-      w.state = 3;
+      w.state = fs_state_idle;
       return 0;
   }
 }
@@ -581,7 +587,7 @@ int fs_make_header(uint8_t* buffer, const char* name, const char* description,
 
 // A request not yet taken up by fs_step counts as busy too: a second one
 // would overwrite the first.
-static bool idle() { return w.state == 3 && !w.create_requested && !w.delete_requested; }
+static bool idle() { return w.state == fs_state_idle && !w.create_requested && !w.delete_requested; }
 
 int fs_create(uint32_t size) {
   if (!idle()) return fs_busy;
@@ -610,7 +616,7 @@ int fs_create(uint32_t size) {
 }
 
 int fs_abandon() {
-  if (w.state != 7 || w.file_complete) return fs_not_waiting;
+  if (w.state != fs_state_waiting_for_data || w.file_complete) return fs_not_waiting;
   // The new directory was only being built in the other directory block and
   // the current one never named the file: giving it back its blocks is all.
   fs_header.free_blocks = uint16_t(fs_header.free_blocks + blocks_of(w.op_length));
@@ -622,7 +628,7 @@ int fs_abandon() {
   w.announced = w.expected = 0;
   w.block_erased = w.data_ready = w.more_to_flush = w.file_complete = false;
   w.create_requested = false;
-  w.state = 3;
+  w.state = fs_state_idle;
   return fs_ok;
 }
 
@@ -632,7 +638,7 @@ int fs_append(const void* data, uint32_t count) {
     if (refused != 0) return refused;
   }
   if (count > fs_append_max) return fs_piece_too_long;
-  if (w.state != 7) return fs_not_waiting;
+  if (w.state != fs_state_waiting_for_data) return fs_not_waiting;
   // A chunk still waiting to be programmed means the caller skipped fs_step:
   // taking more could overwrite it.
   if (w.buffer[0].full || w.buffer[1].full) return fs_not_waiting;

@@ -52,7 +52,7 @@ TEST_F(fs_test, AppendsFillTheFileAndLeaveTheTailErased) {
   fs_run();
   ASSERT_EQ(fs_append(data.data() + 100, 200), 0);
   fs_run();
-  ASSERT_EQ(fs_state(), 3);
+  ASSERT_EQ(fs_state(), fs_state_idle);
   ASSERT_EQ(fs_header.file_count, 1);
   EXPECT_EQ(fs_length(0), 300u);
   std::vector<uint8_t> block(4096);
@@ -105,7 +105,7 @@ TEST_F(fs_test, AppendAllHandsOverPiecesOf256) {
     offered.clear();
     EXPECT_EQ(fs_append_all(data.data(), c.length), fs_ok);
     EXPECT_EQ(offered, c.pieces);
-    EXPECT_EQ(fs_state(), 3);
+    EXPECT_EQ(fs_state(), fs_state_idle);
     const int index = fs_header.file_count - 1;
     std::vector<uint8_t> back(c.length);
     ASSERT_EQ(fs_read(index, 0, back.data(), c.length), c.length);
@@ -129,12 +129,58 @@ TEST_F(fs_test, AppendAllStopsAtTheFirstRefusedPiece) {
   // The fourth piece is never offered, and the file still waits for the
   // rest of its bytes.
   EXPECT_EQ(offered, (std::vector<uint32_t>{256, 256, 256}));
-  EXPECT_EQ(fs_state(), 7);
+  EXPECT_EQ(fs_state(), fs_state_waiting_for_data);
   fs_append_hook = nullptr;
   EXPECT_EQ(fs_append_all(data.data() + 512, 488), fs_ok);
   std::vector<uint8_t> back(1000);
   ASSERT_EQ(fs_read(0, 0, back.data(), 1000), 1000u);
   EXPECT_EQ(back, data);
+}
+
+namespace {
+// The state before each fs_step until one returns 0, and the state left.
+std::vector<int> walk() {
+  std::vector<int> states;
+  int more = 1;
+  while (more) {
+    states.push_back(fs_state());
+    more = fs_step();
+  }
+  states.push_back(fs_state());
+  return states;
+}
+}  // namespace
+
+// The states a create and a delete with a move pass through, step by step:
+// every moved block is followed by a header write that records it.
+TEST_F(fs_test, CreateAndDeleteWalkTheirStatesInOrder) {
+  ASSERT_EQ(fs_create(300), fs_ok);
+  EXPECT_EQ(walk(), (std::vector<int>{fs_state_idle, fs_state_create_copy_setup, fs_state_create_copy,
+                                      fs_state_create_ready, fs_state_waiting_for_data}));
+  const auto data = pattern_bytes(300, 1);
+  // The first piece enters block 4 (erased) and fills no chunk yet.
+  ASSERT_EQ(fs_append(data.data(), 100), fs_ok);
+  EXPECT_EQ(walk(), (std::vector<int>{fs_state_waiting_for_data, fs_state_block_erased,
+                                      fs_state_waiting_for_data}));
+  // The second fills one chunk and ends the file in the next.
+  ASSERT_EQ(fs_append(data.data() + 100, 200), fs_ok);
+  EXPECT_EQ(walk(), (std::vector<int>{fs_state_waiting_for_data, fs_state_flush, fs_state_flushed,
+                                      fs_state_flushed, fs_state_create_erase_header,
+                                      fs_state_create_program_header, fs_state_create_done,
+                                      fs_state_idle}));
+  ASSERT_EQ(fs_write_file("second", "", "T", "1", "x", 1), fs_ok);
+  // The first file goes: the second moves down by one block.
+  ASSERT_EQ(fs_delete(0), fs_ok);
+  EXPECT_EQ(walk(), (std::vector<int>{fs_state_idle, fs_state_delete_copy_setup, fs_state_delete_copy,
+                                      fs_state_delete_copy, fs_state_delete_copy,
+                                      fs_state_delete_switch_directory, fs_state_delete_erase_header,
+                                      fs_state_delete_program_header, fs_state_delete_header_written,
+                                      fs_state_delete_move_next, fs_state_delete_move_block,
+                                      fs_state_delete_erase_header, fs_state_delete_program_header,
+                                      fs_state_delete_header_written, fs_state_delete_move_next,
+                                      fs_state_idle}));
+  EXPECT_EQ(name_of(0), "second");
+  EXPECT_EQ(fs_first_block(0), 4u);
 }
 
 TEST_F(fs_test, NoRoomChangesNothing) {
@@ -307,7 +353,7 @@ TEST_F(fs_test, DirectoryHoldsFiveHundredTwelveFiles) {
   EXPECT_EQ(fs_header.file_count, 512);
   const uint16_t free_blocks = fs_header.free_blocks;
   EXPECT_EQ(fs_create(1), fs_directory_full);
-  EXPECT_EQ(fs_state(), 3);
+  EXPECT_EQ(fs_state(), fs_state_idle);
   EXPECT_EQ(fs_header.free_blocks, free_blocks);
   EXPECT_EQ(fs_header.file_count, 512);
   uint8_t b;
