@@ -367,6 +367,48 @@ TEST_F(fs_test, DirectoryHoldsFiveHundredTwelveFiles) {
   EXPECT_EQ(b, 0xAB);
 }
 
+// The header texts read from a file's bytes, as the store and a download
+// see them: fs_header_name wants a name of 1 to 31 characters ended before
+// the end mark; fs_field reads any field of a header, cut to its size, an
+// absent one as empty.
+TEST_F(fs_test, HeaderNamesAndFieldsFromOneScan) {
+  using text = std::string;
+  const text n31(31, 'n'), n32(32, 'n');
+  const struct {
+    const char* what;
+    text bytes;
+    uint32_t length;  // how many of the bytes the reader is given
+    int name_result;
+    text name;
+    int field;
+    int field_result;
+    text field_text;
+  } cases[] = {
+      {"whole header", text("\x02Name\0desc\0cat\0ver\0\0\x03" "data", 26), 26, 4, "Name", 2, 4, "cat"},
+      {"spare field", text("\x02Name\0desc\0cat\0ver\0\0\x03", 22), 22, 4, "Name", 4, 1, ""},
+      {"fewer fields", text("\x02Name\0\x03", 7), 7, 4, "Name", 3, 1, ""},
+      {"no start mark", text("\x01Name\0\x03", 7), 7, 0, "", 0, 0, ""},
+      {"no end mark", text("\x02Name\0desc\0", 11), 11, 0, "", 0, 0, ""},
+      {"end mark beyond the length", text("\x02Name\0\x03", 7), 6, 0, "", 0, 0, ""},
+      {"end mark inside the name", text("\x02Na\x03me\0", 7), 7, 0, "", 0, 3, "Na"},
+      {"empty name", text("\x02\0\0\0\0\0\x03", 7), 7, 0, "", 0, 1, ""},
+      {"31 characters", "\x02" + n31 + text("\0\x03", 2), 34, 31, n31, 0, 32, n31},
+      {"32 characters", "\x02" + n32 + text("\0\x03", 2), 35, 0, "", 0, 32, n31},
+      {"end mark beyond 256 bytes", text("\x02Name\0", 6) + text(300, 'd') + text("\0\x03", 2), 308, 0, "", 0, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<uint8_t> bytes(c.bytes.begin(), c.bytes.end());
+    char name[fs_name_size] = "old";
+    EXPECT_EQ(fs_header_name(bytes.data(), c.length, name), c.name_result);
+    EXPECT_EQ(text(name), c.name);
+    ASSERT_EQ(create_raw(std::vector<uint8_t>(bytes.begin(), bytes.begin() + c.length)), fs_ok);
+    char field[128] = "old";
+    EXPECT_EQ(fs_field(fs_header.file_count - 1, c.field, field), c.field_result);
+    EXPECT_EQ(text(field), c.field_text);
+  }
+}
+
 // A damaged image: entries and counts that point outside the image or the
 // directory block are absent, never read.
 TEST_F(fs_test, DamagedEntriesAreAbsent) {
