@@ -266,6 +266,27 @@ std::string read_source(const std::string& path) {
   return text;
 }
 
+// Record k of a button or field table, grown to hold it; a number out of
+// range or a record defined twice is an error of the source.
+template <class record>
+record& new_record(std::vector<record>& table, int k, int limit, const std::string& what) {
+  if (k < 0 || k >= limit) fail(what + " number out of range");
+  if (size_t(k) >= table.size()) table.resize(k + 1);
+  record& r = table[k];
+  if (r.defined) fail(what + " defined twice");
+  r.defined = true;
+  return r;
+}
+
+// X Y W H of a button or field record.
+template <class rec_type>
+void read_box(args& a, rec_type& rec) {
+  rec.x = uint16_t(a.num());
+  rec.y = uint16_t(a.num());
+  rec.width = uint16_t(a.num());
+  rec.height = uint16_t(a.num());
+}
+
 // The statements outside picture blocks, each filling its part of the file.
 struct source_reader {
   explicit source_reader(source_file& file) : f(file) {}
@@ -325,16 +346,8 @@ struct source_reader {
 
   // button N X Y W H SOURCE PICTURE [hidden]
   void button(args& a) {
-    int k = a.num();
-    if (k < 0 || k >= button_pool_size) fail("button number out of range");
-    if (size_t(k) >= f.buttons.size()) f.buttons.resize(k + 1);
-    record_button& b = f.buttons[k];
-    if (b.defined) fail("button defined twice");
-    b.defined = true;
-    b.rec.x = uint16_t(a.num());
-    b.rec.y = uint16_t(a.num());
-    b.rec.width = uint16_t(a.num());
-    b.rec.height = uint16_t(a.num());
+    record_button& b = new_record(f.buttons, a.num(), button_pool_size, "button");
+    read_box(a, b.rec);
     b.rec.source = uint8_t(parse_source(a.word()));
     b.rec.picture = uint16_t(a.num());
     while (a.more()) {
@@ -346,16 +359,8 @@ struct source_reader {
 
   // field N X Y W H FONT FLAGS TEXT BACK ["sample"]
   void field(args& a) {
-    int k = a.num();
-    if (k < 0 || k >= field_pool_size) fail("field number out of range");
-    if (size_t(k) >= f.fields.size()) f.fields.resize(k + 1);
-    record_field& r = f.fields[k];
-    if (r.defined) fail("field defined twice");
-    r.defined = true;
-    r.rec.x = uint16_t(a.num());
-    r.rec.y = uint16_t(a.num());
-    r.rec.width = uint16_t(a.num());
-    r.rec.height = uint16_t(a.num());
+    record_field& r = new_record(f.fields, a.num(), field_pool_size, "field");
+    read_box(a, r.rec);
     r.rec.font = uint8_t(a.num());
     r.rec.flags = parse_flags(a.word());
     r.rec.text_colour = a.colour();
