@@ -349,7 +349,6 @@ void take_task_kind() {
   edit_program_hide_page_buttons();
 }
 
-
 }  // namespace
 
 void edit_program_start_insertion(int line) { start_insertion(line); }
@@ -378,8 +377,8 @@ void edit_program_cancel_insertion() {
 void edit_program_draw_edit_row() { draw_edit_row(); }
 
 bool edit_program_take_file_name() {
-  if (insert_state != insert_task_a || !(keyboard_asked(title_sound_name) || keyboard_asked(title_effect_name)))
-    return false;
+  const bool file_name = keyboard_asked(title_sound_name) || keyboard_asked(title_effect_name);
+  if (insert_state != insert_task_a || !file_name) return false;
   char text[31];
   text_copy(kb_text, text, sizeof text);
   const int index = const_text_add(text);

@@ -112,11 +112,13 @@ TEST_F(layoutc_test, ASourceCompilesToItsHeaderPicturesAndRecords) {
     ASSERT_LT(at + 4, size);
     pics[k].width = le16(d + at);
     pics[k].height = le16(d + at + 2);
-    for (int i = 0; i < pics[k].width * pics[k].height; ++i) pics[k].words.push_back(le16(d + at + 4 + 2 * i));
+    for (int i = 0; i < pics[k].width * pics[k].height; ++i)
+      pics[k].words.push_back(le16(d + at + 4 + 2 * i));
   }
   EXPECT_EQ(pics[0].words, (std::vector<uint16_t>{blue, blue, red, red, blue, blue, red, red}));
   // On a clear backdrop only what was drawn is there.
-  EXPECT_EQ(pics[1].words, (std::vector<uint16_t>{clear, clear, clear, clear, white, clear, clear, clear, clear}));
+  EXPECT_EQ(pics[1].words,
+            (std::vector<uint16_t>{clear, clear, clear, clear, white, clear, clear, clear, clear}));
   EXPECT_EQ(pics[2].words, pics[1].words);  // the copy of "dot"
   ASSERT_EQ(pics[3].width, 9);
   EXPECT_EQ(pics[3].at(4, 4), black);

@@ -394,7 +394,8 @@ TEST_F(fs_test, HeaderNamesAndFieldsFromOneScan) {
       {"empty name", text("\x02\0\0\0\0\0\x03", 7), 7, 0, "", 0, 1, ""},
       {"31 characters", "\x02" + n31 + text("\0\x03", 2), 34, 31, n31, 0, 32, n31},
       {"32 characters", "\x02" + n32 + text("\0\x03", 2), 35, 0, "", 0, 32, n31},
-      {"end mark beyond 256 bytes", text("\x02Name\0", 6) + text(300, 'd') + text("\0\x03", 2), 308, 0, "", 0, 0, ""},
+      {"end mark beyond 256 bytes", text("\x02Name\0", 6) + text(300, 'd') + text("\0\x03", 2), 308, 0, "", 0, 0,
+       ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
