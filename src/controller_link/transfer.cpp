@@ -57,7 +57,7 @@ uint32_t create_silent_ms = 0;
 void abandon_create() {
   if (!create_pending) return;
   create_pending = false;
-  if (fs_state() == 7) fs_abandon();
+  if (fs_state() == fs_state_waiting_for_data) fs_abandon();
 }
 
 // A controller's finished file must carry a header with a name, or no page
@@ -178,7 +178,7 @@ void create_file(const uint8_t* c, int n) {
   const uint32_t size = le32(c + 1);
   const int r = fs_create(size);
   fs_run();
-  if (r == fs_ok && fs_state() == 7) {
+  if (r == fs_ok && fs_state() == fs_state_waiting_for_data) {
     create_pending = true;
     create_while_connected = link_connected > 0;
     create_silent_ms = 0;
@@ -198,7 +198,7 @@ void append_bytes(const uint8_t* c, int n) {
   fs_run();
   if (create_pending) {
     create_silent_ms = 0;
-    if (fs_state() != 7) {
+    if (fs_state() != fs_state_waiting_for_data) {
       create_pending = false;
       check_written_file();
     }

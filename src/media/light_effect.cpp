@@ -182,13 +182,8 @@ int light_save() {
   if (r != fs_ok) return r;
   fs_run();
   for (int c = 0; c < channels; ++c) {
-    for (uint32_t done = 0; done < total;) {
-      const uint32_t piece = total - done < 256 ? total - done : 256;
-      r = fs_append(light_samples[c] + done, piece);
-      if (r != fs_ok) return r;
-      fs_run();
-      done += piece;
-    }
+    r = fs_append_all(light_samples[c], total);
+    if (r != fs_ok) return r;
   }
   fs_run();
   if (old >= 0) {

@@ -1,17 +1,17 @@
 // Edit Project Program (page 4): the project's inputs, outputs and variables,
 // and its program as a list of lines, with insertion through a palette of
-// instruction types, the lists, the keyboards and Select Text.
+// instruction types, the lists, the keyboards and Select Text (the
+// insertion is the instruction builder, edit_program_builder.h).
 #pragma once
 #include <cstdint>
 
 #include "display/widget.h"
+#include "pages/edit_program_builder.h"
 
 // The instruction shown on line 0; 0 whenever a project is opened or created.
 extern int program_top;
 // Page of the Inputs list (8 inputs a page).
 extern int input_page;
-// 0 when no instruction is being built, else 1..8.
-extern int insert_state;
 
 constexpr int program_lines = 14;
 constexpr int list_rows = 8;
@@ -28,37 +28,11 @@ struct edit_program_line {
   bool remove_on = false;
 };
 
-// The instruction being built on the edit row.
-struct edit_program_pending_t {
-  int edit_row = 0;  // 1..13: goes after instruction program_top + edit_row - 1
-  uint8_t opcode = 0;
-  uint8_t kind = 0;  // Task only
-  uint8_t a = 0, b = 0;
-  bool a_chosen = false;
-  char texts[2][32] = {};  // names shown in operand boxes 1 and 2
-};
-extern edit_program_pending_t edit_program_pending;
-
 extern edit_program_list_row edit_program_inputs[list_rows];
 extern edit_program_list_row edit_program_outputs[list_rows];
 extern edit_program_list_row edit_program_variables[list_rows];
 extern button_rec edit_program_variable_delete[list_rows];
 extern edit_program_line edit_program_line_buttons[program_lines];
-
-// Edit-row widgets.
-struct edit_program_row_widgets_t {
-  button_rec type;
-  button_rec box1, box2, box3;
-  bool type_on = false, box1_on = false, box2_on = false, box3_on = false;
-  field_rec text1, text2;
-  button_rec cancel;
-  bool cancel_armed = false;
-  button_rec palette[4];
-  uint8_t palette_types[4] = {};
-  int palette_count = 0;
-  bool palette_active = false;
-};
-extern edit_program_row_widgets_t edit_program_row;
 
 extern bool edit_program_ready;
 void edit_program_page_init();
@@ -67,3 +41,20 @@ void edit_program_page_click();
 void edit_program_page_draw(int full);
 void edit_program_show_lists();
 void edit_program_reset();
+
+// The page's parts its instruction builder (edit_program_builder.cpp) uses.
+// The program lines' area; the builder's edit row stands on one of its lines.
+constexpr uint16_t edit_program_area_left = 4, edit_program_area_top = 45, edit_program_area_width = 794,
+                   edit_program_area_height = 308;
+uint16_t edit_program_line_top(int line);
+void edit_program_draw_scroll_buttons();
+// The buttons that leave the page or change the project as a whole: hidden
+// while an instruction is being built.
+void edit_program_hide_page_buttons();
+void edit_program_show_page_buttons();
+void edit_program_open_keyboard(const char* title, uint8_t min_length, uint8_t max_length);
+// The row of the Inputs, Outputs or Variables list under the press, as an
+// operand code (0xFF for none).
+uint8_t edit_program_hit_input();
+uint8_t edit_program_hit_output();
+uint8_t edit_program_hit_variable();

@@ -387,12 +387,7 @@ int project_save() {
   fs_run();
   bool written = fs_append(header, uint32_t(header_length)) == fs_ok;
   fs_run();
-  for (uint32_t done = 0; written && done < length;) {
-    const uint32_t piece = length - done < 256 ? length - done : 256;
-    written = fs_append(data + done, piece) == fs_ok;
-    fs_run();
-    done += piece;
-  }
+  if (written) written = fs_append_all(data, length) == fs_ok;
   fs_run();
   if (!written) {
     p.project_modified = true;

@@ -193,12 +193,7 @@ bool store_download(const char* name) {
   if (created == fs_no_room || created == fs_directory_full) download_no_room = true;
   if (written) {
     fs_run();
-    for (uint32_t at = 0; written && at < download_fill;) {
-      const uint32_t piece = download_fill - at < 256 ? download_fill - at : 256;
-      written = fs_append(download_buffer + at, piece) == fs_ok;
-      fs_run();
-      at += piece;
-    }
+    written = fs_append_all(download_buffer, download_fill) == fs_ok;
     fs_run();
   }
   if (!written) return false;

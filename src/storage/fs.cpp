@@ -1,7 +1,9 @@
-// The flash file system. Every change goes through fs_step in small pieces:
-// a new directory is built in the spare block, the new header is programmed
-// into the other header block, and only then is the old header cleared, so
-// an interruption anywhere leaves the old or the new state current.
+// The flash file system's writer: the state machine and the operations that
+// start its work (create, append, delete). Every change goes through fs_step
+// in small pieces: a new directory is built in the spare block, the new
+// header is programmed into the other header block, and only then is the old
+// header cleared, so an interruption anywhere leaves the old or the new state
+// current. The read-only lookups are in fs_lookup.cpp.
 //
 // Nothing read from the image is trusted: entries, counts and headers that
 // point outside the image or the directory block are treated as absent.
@@ -10,6 +12,7 @@
 #include <cstring>
 
 #include "base/le.h"
+#include "storage/fs_directory.h"
 #include "storage/storage.h"
 
 fs_header_record fs_header;
@@ -18,7 +21,6 @@ fs_append_hook_fn fs_append_hook = nullptr;
 namespace {
 
 constexpr uint32_t block_size = storage_block_size;
-constexpr uint32_t first_file_block = 4;
 
 struct staging_buffer {
   bool active = false;
@@ -29,7 +31,7 @@ struct staging_buffer {
 };
 
 struct fs_work {
-  int state = 0;
+  int state = fs_state_mounted;
   bool create_requested = false;
   bool delete_requested = false;
 
@@ -63,48 +65,20 @@ struct fs_work {
 
 fs_work w;
 
-uint32_t blocks_of(uint32_t length) { return uint32_t((uint64_t(length) + block_size - 1) / block_size); }
-
-// Entries beyond the directory block do not exist, whatever the count says.
-uint32_t entry_count() { return fs_header.file_count < fs_max_files ? fs_header.file_count : fs_max_files; }
-
-int current_dir() { return fs_header.directory ? 1 : 0; }
-uint32_t dir_address(int dir) { return (2 + uint32_t(dir)) * block_size; }
-
-void read_entry(int dir, uint32_t index, uint32_t& first, uint32_t& length) {
-  first = length = 0;
-  if (index >= uint32_t(fs_max_files)) return;
-  uint8_t b[8];
-  storage_read_bytes(dir_address(dir) + index * 8, b, 8);
-  first = le32(b);
-  length = le32(b + 4);
-}
-
 void write_entry(int dir, uint32_t index, uint32_t first, uint32_t length) {
   if (index >= uint32_t(fs_max_files)) return;
   uint8_t b[8];
   put_le32(b, first);
   put_le32(b + 4, length);
-  storage_program_bytes(dir_address(dir) + index * 8, b, 8);
-}
-
-// The start and length of a file whose entry lies inside the image; false
-// for an entry that does not exist or points outside it.
-bool file_span(int index, uint32_t& start, uint32_t& length) {
-  if (index < 0 || uint32_t(index) >= entry_count()) return false;
-  uint32_t first;
-  read_entry(current_dir(), uint32_t(index), first, length);
-  if (first < first_file_block || first >= storage_block_count) return false;
-  start = first * block_size;
-  return length <= storage_size - start;
+  storage_program_bytes(fs_dir_address(dir) + index * 8, b, 8);
 }
 
 // Where the next file starts: right after the last entry's blocks.
 uint32_t next_free_block(int dir, uint32_t count) {
-  if (count == 0) return first_file_block;
+  if (count == 0) return fs_first_file_block;
   uint32_t first, length;
-  read_entry(dir, count - 1, first, length);
-  return first + blocks_of(length);
+  fs_read_entry(dir, count - 1, first, length);
+  return first + fs_blocks_of(length);
 }
 
 int find_current_header() {
@@ -185,8 +159,8 @@ void flush_one() {
 }
 
 void setup_directory_copy() {
-  w.entries_left = entry_count();
-  w.source_dir = current_dir();
+  w.entries_left = fs_entry_count();
+  w.source_dir = fs_current_dir();
   w.dest_dir = 1 - w.source_dir;
   w.source_index = 0;
   w.dest_index = 0;
@@ -206,7 +180,7 @@ bool copy_one_entry() {
     return true;
   }
   uint32_t first, length;
-  read_entry(w.source_dir, w.source_index, first, length);
+  fs_read_entry(w.source_dir, w.source_index, first, length);
   if (w.op_mode == 1 || w.source_index < uint32_t(w.op_index)) {
     write_entry(w.dest_dir, w.dest_index, first, length);
     w.running_start = first;
@@ -219,7 +193,7 @@ bool copy_one_entry() {
     w.source_index += 1;
   } else {
     w.running_start += w.previous_blocks;
-    w.previous_blocks = blocks_of(length);
+    w.previous_blocks = fs_blocks_of(length);
     write_entry(w.dest_dir, w.dest_index, w.running_start, length);
     w.dest_index += 1;
     w.entries_left -= 1;
@@ -243,7 +217,7 @@ void move_one_block() {
 bool move_in_range() {
   const uint32_t dest = fs_header.move_dest;
   const uint32_t source = dest + fs_header.move_distance;
-  return dest >= first_file_block && source < storage_block_count;
+  return dest >= fs_first_file_block && source < storage_block_count;
 }
 
 }  // namespace
@@ -278,7 +252,7 @@ void fs_mount() {
   fs_header.move_dest = le16(h + 10);
   fs_header.move_left = le16(h + 12);
   fs_header.move_distance = le16(h + 14);
-  w.state = 0;
+  w.state = fs_state_mounted;
 }
 
 void fs_write_header() {
@@ -288,58 +262,58 @@ void fs_write_header() {
 
 int fs_step() {
   switch (w.state) {
-    case 0:
-      w.state = fs_header.move_pending == 1 ? 20 : 3;
+    case fs_state_mounted:
+      w.state = fs_header.move_pending == 1 ? fs_state_delete_move_next : fs_state_idle;
       return 1;
-    case 3:
+    case fs_state_idle:
       if (w.create_requested) {
         w.create_requested = false;
-        storage_erase_block(2 + uint32_t(1 - current_dir()));
-        w.state = 4;
+        storage_erase_block(2 + uint32_t(1 - fs_current_dir()));
+        w.state = fs_state_create_copy_setup;
         return 1;
       }
       if (w.delete_requested) {
         w.delete_requested = false;
-        storage_erase_block(2 + uint32_t(1 - current_dir()));
-        w.state = 14;
+        storage_erase_block(2 + uint32_t(1 - fs_current_dir()));
+        w.state = fs_state_delete_copy_setup;
         return 1;
       }
       return 0;
-    case 4:
+    case fs_state_create_copy_setup:
       setup_directory_copy();
-      w.state = 5;
+      w.state = fs_state_create_copy;
       return 1;
-    case 5:
-      if (copy_one_entry()) w.state = 6;
+    case fs_state_create_copy:
+      if (copy_one_entry()) w.state = fs_state_create_ready;
       return 1;
-    case 6:
-      w.state = 7;
+    case fs_state_create_ready:
+      w.state = fs_state_waiting_for_data;
       return 0;
-    case 7:
+    case fs_state_waiting_for_data:
       if (w.block_erased) {
         w.block_erased = false;
-        w.state = 8;
+        w.state = fs_state_block_erased;
         return 1;
       }
       if (w.data_ready) {
         w.data_ready = false;
-        w.state = 9;
+        w.state = fs_state_flush;
         return 1;
       }
       return 0;
-    case 8:
+    case fs_state_block_erased:
       if (w.data_ready) {
         w.data_ready = false;
-        w.state = 9;
+        w.state = fs_state_flush;
         return 1;
       }
-      w.state = 7;
+      w.state = fs_state_waiting_for_data;
       return 0;
-    case 9:
+    case fs_state_flush:
       flush_one();
-      w.state = 10;
+      w.state = fs_state_flushed;
       return 1;
-    case 10:
+    case fs_state_flushed:
       if (w.more_to_flush) {
         w.more_to_flush = false;
         flush_one();
@@ -347,61 +321,67 @@ int fs_step() {
       }
       if (w.file_complete) {
         w.file_complete = false;
-        fs_header.directory = uint8_t(1 - current_dir());
-        w.state = 11;
+        fs_header.directory = uint8_t(1 - fs_current_dir());
+        w.state = fs_state_create_erase_header;
         return 1;
       }
-      w.state = 7;
+      w.state = fs_state_waiting_for_data;
       return 1;
-    case 11:
-    case 17:
+    case fs_state_create_erase_header:
       prepare_header_target();
-      w.state += 1;
+      w.state = fs_state_create_program_header;
       return 1;
-    case 12:
-    case 18:
+    case fs_state_create_program_header:
       program_header();
-      w.state += 1;
+      w.state = fs_state_create_done;
       return 1;
-    case 13:
-      w.state = 3;
+    case fs_state_create_done:
+      w.state = fs_state_idle;
       return 0;
-    case 14:
+    case fs_state_delete_copy_setup:
       setup_directory_copy();
-      w.state = 15;
+      w.state = fs_state_delete_copy;
       return 1;
-    case 15:
-      if (copy_one_entry()) w.state = 16;
+    case fs_state_delete_copy:
+      if (copy_one_entry()) w.state = fs_state_delete_switch_directory;
       return 1;
-    case 16:
-      fs_header.directory = uint8_t(1 - current_dir());
-      w.state = 17;
+    case fs_state_delete_switch_directory:
+      fs_header.directory = uint8_t(1 - fs_current_dir());
+      w.state = fs_state_delete_erase_header;
       return 1;
-    case 19:
-      w.state = 20;
+    case fs_state_delete_erase_header:
+      prepare_header_target();
+      w.state = fs_state_delete_program_header;
       return 1;
-    case 20:
+    case fs_state_delete_program_header:
+      program_header();
+      w.state = fs_state_delete_header_written;
+      return 1;
+    case fs_state_delete_header_written:
+      w.state = fs_state_delete_move_next;
+      return 1;
+    case fs_state_delete_move_next:
       if (fs_header.move_distance != 0 && fs_header.move_left != 0) {
         if (!move_in_range()) {
           // A move that would leave the image cannot be finished: drop it
           // and record that, rather than touch memory outside the image.
           fs_header.move_pending = 0;
           fs_header.move_left = 0;
-          w.state = 17;
+          w.state = fs_state_delete_erase_header;
           return 1;
         }
         storage_erase_block(fs_header.move_dest);
-        w.state = 21;
+        w.state = fs_state_delete_move_block;
         return 1;
       }
-      w.state = 3;
+      w.state = fs_state_idle;
       return 0;
-    case 21:
+    case fs_state_delete_move_block:
       move_one_block();
-      w.state = 17;
+      w.state = fs_state_delete_erase_header;
       return 1;
     default:
-      w.state = 3;
+      w.state = fs_state_idle;
       return 0;
   }
 }
@@ -409,151 +389,6 @@ int fs_step() {
 void fs_run() {
   while (fs_step() != 0) {
   }
-}
-
-int16_t fs_find(const char* name) {
-  if (!name) return -1;
-  char field[fs_name_size];
-  const uint32_t count = entry_count();
-  for (uint32_t i = 0; i < count; ++i) {
-    if (fs_field(int(i), 0, field) <= 0) continue;
-    bool match = false;
-    for (int k = 0; k < fs_name_size; ++k) {
-      if (field[k] != name[k]) break;
-      if (field[k] == 0 || k == fs_name_size - 1) {
-        match = true;
-        break;
-      }
-    }
-    if (match) return int16_t(i);
-  }
-  return -1;
-}
-
-uint32_t fs_first_block(int index) {
-  if (index < 0) return 0;
-  uint32_t first, length;
-  read_entry(current_dir(), uint32_t(index), first, length);
-  return first;
-}
-
-uint32_t fs_length(int index) {
-  if (index < 0) return 0;
-  uint32_t first, length;
-  read_entry(current_dir(), uint32_t(index), first, length);
-  return length;
-}
-
-int fs_entry(int index, uint8_t out[8]) {
-  if (index < 0 || uint32_t(index) >= entry_count()) return 0;
-  storage_read_bytes(dir_address(current_dir()) + uint32_t(index) * 8, out, 8);
-  return 1;
-}
-
-uint16_t fs_data_offset(int index) {
-  uint32_t start, length;
-  if (!file_span(index, start, length)) return fs_max_header;
-  uint8_t h[fs_max_header];
-  storage_read_bytes(start, h, fs_max_header);
-  for (int i = 0; i < fs_max_header; ++i)
-    if (h[i] == 0x03) return uint16_t(i + 1);
-  return fs_max_header;
-}
-
-int fs_field(int index, int field, char* out) {
-  static const int limits[5] = {31, 127, 31, 6, 31};
-  if (out) out[0] = 0;
-  if (!out || field < 0 || field > 4) return 0;
-  uint32_t start, length;
-  if (!file_span(index, start, length)) return 0;
-  const uint32_t n = length < uint32_t(fs_max_header) ? length : uint32_t(fs_max_header);
-  uint8_t h[fs_max_header];
-  storage_read_bytes(start, h, n);
-  if (n < 2 || h[0] != 0x02) return 0;
-  uint32_t end = 1;
-  while (end < n && h[end] != 0x03) ++end;
-  if (end >= n) return 0;  // no end mark inside the header: not a file
-  uint32_t p = 1;
-  for (int f = 0; f < field && p < end; ++f) {
-    while (p < end && h[p] != 0) ++p;
-    if (p < end) ++p;
-  }
-  int copied = 0;
-  while (p < end && h[p] != 0 && copied < limits[field]) out[copied++] = char(h[p++]);
-  out[copied] = 0;
-  return copied + 1;
-}
-
-bool fs_text_reader::open(const char* name) {
-  const int16_t index = fs_find(name);
-  if (index < 0) return false;
-  position = end = 0;
-  terminated = false;
-  uint32_t start, length;
-  // A directory entry that does not fit the image gives no texts.
-  if (!file_span(index, start, length)) return true;
-  const uint32_t offset = fs_data_offset(index);
-  if (offset >= length) return true;
-  position = start + offset;
-  end = start + length;
-  return true;
-}
-
-bool fs_text_reader::next(char* out, uint16_t size) {
-  out[0] = 0;
-  terminated = false;
-  if (!more()) return false;
-  uint16_t n = 0;
-  while (position < end) {
-    const uint8_t byte = storage_read(position++);
-    if (byte == 0) {
-      terminated = true;
-      break;
-    }
-    if (n + 1 < size) out[n++] = char(byte);
-  }
-  out[n] = 0;
-  return true;
-}
-
-int fs_find_category(const char* category, int16_t* indexes, int max) {
-  const int files = fs_header.file_count < fs_max_files ? fs_header.file_count : fs_max_files;
-  char field[fs_name_size];
-  int found = 0;
-  for (int i = 0; i < files; ++i) {
-    if (fs_field(i, 2, field) == 0 || std::strcmp(field, category) != 0) continue;
-    if (found < max) indexes[found] = int16_t(i);
-    ++found;
-  }
-  return found;
-}
-
-uint32_t fs_read(int index, uint32_t offset, void* buffer, uint32_t count) {
-  uint32_t start, length;
-  if (!buffer || !file_span(index, start, length)) return 0;
-  const uint64_t address = uint64_t(start) + offset;
-  if (address >= storage_size) return 0;
-  if (count > storage_size - address) count = uint32_t(storage_size - address);
-  storage_read_bytes(uint32_t(address), buffer, count);
-  return count;
-}
-
-int fs_header_name(const uint8_t* bytes, uint32_t length, char* out) {
-  if (out) out[0] = 0;
-  if (!bytes || !out) return 0;
-  const uint32_t n = length < uint32_t(fs_max_header) ? length : uint32_t(fs_max_header);
-  if (n < 2 || bytes[0] != 0x02) return 0;
-  uint32_t end = 1;
-  while (end < n && bytes[end] != 0x03) ++end;
-  if (end >= n) return 0;
-  uint32_t p = 1;
-  while (p < end && bytes[p] != 0) ++p;
-  const uint32_t name_length = p - 1;
-  // The name's zero byte must lie before the end mark.
-  if (p >= end || name_length == 0 || name_length >= uint32_t(fs_name_size)) return 0;
-  for (uint32_t i = 0; i < name_length; ++i) out[i] = char(bytes[1 + i]);
-  out[name_length] = 0;
-  return int(name_length);
 }
 
 int fs_make_header(uint8_t* buffer, const char* name, const char* description,
@@ -581,14 +416,14 @@ int fs_make_header(uint8_t* buffer, const char* name, const char* description,
 
 // A request not yet taken up by fs_step counts as busy too: a second one
 // would overwrite the first.
-static bool idle() { return w.state == 3 && !w.create_requested && !w.delete_requested; }
+static bool idle() { return w.state == fs_state_idle && !w.create_requested && !w.delete_requested; }
 
 int fs_create(uint32_t size) {
   if (!idle()) return fs_busy;
   if (fs_header.file_count >= fs_max_files) return fs_directory_full;
   if (uint64_t(fs_header.free_blocks) * block_size < size) return fs_no_room;
-  const uint32_t blocks = blocks_of(size);
-  const uint32_t first = next_free_block(current_dir(), entry_count());
+  const uint32_t blocks = fs_blocks_of(size);
+  const uint32_t first = next_free_block(fs_current_dir(), fs_entry_count());
   // A header whose free count disagrees with the directory must not send the
   // writer past the end of the image.
   if (uint64_t(first) + blocks > storage_block_count) return fs_no_room;
@@ -610,10 +445,10 @@ int fs_create(uint32_t size) {
 }
 
 int fs_abandon() {
-  if (w.state != 7 || w.file_complete) return fs_not_waiting;
+  if (w.state != fs_state_waiting_for_data || w.file_complete) return fs_not_waiting;
   // The new directory was only being built in the other directory block and
   // the current one never named the file: giving it back its blocks is all.
-  fs_header.free_blocks = uint16_t(fs_header.free_blocks + blocks_of(w.op_length));
+  fs_header.free_blocks = uint16_t(fs_header.free_blocks + fs_blocks_of(w.op_length));
   // The directory copy counted the new entry already.
   if (w.op_mode == 1 && fs_header.file_count > 0) fs_header.file_count -= 1;
   w.op_length = 0;
@@ -622,7 +457,7 @@ int fs_abandon() {
   w.announced = w.expected = 0;
   w.block_erased = w.data_ready = w.more_to_flush = w.file_complete = false;
   w.create_requested = false;
-  w.state = 3;
+  w.state = fs_state_idle;
   return fs_ok;
 }
 
@@ -631,8 +466,8 @@ int fs_append(const void* data, uint32_t count) {
     const int refused = fs_append_hook(count);
     if (refused != 0) return refused;
   }
-  if (count > 256) return fs_piece_too_long;
-  if (w.state != 7) return fs_not_waiting;
+  if (count > fs_append_max) return fs_piece_too_long;
+  if (w.state != fs_state_waiting_for_data) return fs_not_waiting;
   // A chunk still waiting to be programmed means the caller skipped fs_step:
   // taking more could overwrite it.
   if (w.buffer[0].full || w.buffer[1].full) return fs_not_waiting;
@@ -669,19 +504,31 @@ int fs_append(const void* data, uint32_t count) {
   return fs_ok;
 }
 
+int fs_append_all(const void* data, uint32_t length) {
+  const uint8_t* d = static_cast<const uint8_t*>(data);
+  for (uint32_t done = 0; done < length;) {
+    const uint32_t piece = length - done < fs_append_max ? length - done : fs_append_max;
+    const int r = fs_append(d + done, piece);
+    if (r != fs_ok) return r;
+    fs_run();
+    done += piece;
+  }
+  return fs_ok;
+}
+
 int fs_delete(int index) {
   if (!idle()) return fs_busy;
-  const uint32_t count = entry_count();
+  const uint32_t count = fs_entry_count();
   if (index < 0 || uint32_t(index) >= count) return fs_no_file;
-  const int dir = current_dir();
+  const int dir = fs_current_dir();
   uint32_t first, length;
-  read_entry(dir, uint32_t(index), first, length);
-  const uint32_t n = blocks_of(length);
+  fs_read_entry(dir, uint32_t(index), first, length);
+  const uint32_t n = fs_blocks_of(length);
   uint32_t later = 0;
   for (uint32_t i = uint32_t(index) + 1; i < count; ++i) {
     uint32_t f, l;
-    read_entry(dir, i, f, l);
-    later += blocks_of(l);
+    fs_read_entry(dir, i, f, l);
+    later += fs_blocks_of(l);
     if (later > storage_block_count) later = storage_block_count;
   }
   fs_header.move_distance = uint16_t(uint32_t(index) + 1 < count ? n : 0);
@@ -710,7 +557,7 @@ int fs_write_file(const char* name, const char* description, const char* categor
   // refusal leaves it stored.
   const int16_t old = fs_find(name);
   uint64_t room = fs_header.free_blocks;
-  if (old >= 0) room += blocks_of(fs_length(old));
+  if (old >= 0) room += fs_blocks_of(fs_length(old));
   if (room * block_size < total) return fs_no_room;
   if (old < 0 && fs_header.file_count >= fs_max_files) return fs_directory_full;
   if (old >= 0) {
@@ -724,14 +571,8 @@ int fs_write_file(const char* name, const char* description, const char* categor
   int a = fs_append(header, uint32_t(header_length));
   if (a != fs_ok) return a;
   fs_run();
-  const uint8_t* d = static_cast<const uint8_t*>(data);
-  for (uint32_t done = 0; done < length;) {
-    const uint32_t piece = length - done < 256 ? length - done : 256;
-    a = fs_append(d + done, piece);
-    if (a != fs_ok) return a;
-    fs_run();
-    done += piece;
-  }
+  a = fs_append_all(data, length);
+  if (a != fs_ok) return a;
   fs_run();
   return fs_ok;
 }

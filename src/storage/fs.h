@@ -36,6 +36,34 @@ enum : int {
   fs_not_waiting = 8,     // fs_append: no file is waiting for data
 };
 
+// The states of fs_step, by the numbers the store has always used for them
+// (1 and 2 are not used). A create runs idle, 4, 5..., 6, then waits for its
+// data in 7 (8, 9 and 10 while pieces are programmed) and ends 11, 12, 13,
+// idle. A delete runs idle, 14, 15..., 16, 17, 18, 19, 20, then once per
+// block to move 21, 17, 18, 19, 20, and ends idle.
+enum : int {
+  fs_state_mounted = 0,                 // resumes a move the saved store left pending
+  fs_state_idle = 3,                    // takes up a create or delete request
+  fs_state_create_copy_setup = 4,       // sets up the directory copy
+  fs_state_create_copy = 5,             // one entry per step, the new entry last
+  fs_state_create_ready = 6,            // the new file is ready for its data
+  fs_state_waiting_for_data = 7,        // until fs_append hands over a piece
+  fs_state_block_erased = 8,            // the writer entered a new block
+  fs_state_flush = 9,                   // programs a staging buffer
+  fs_state_flushed = 10,                // programs what is left, or the file is complete
+  fs_state_create_erase_header = 11,    // erases the block the new header goes to
+  fs_state_create_program_header = 12,  // programs it, supersedes the old one
+  fs_state_create_done = 13,
+  fs_state_delete_copy_setup = 14,      // sets up the directory copy
+  fs_state_delete_copy = 15,            // one entry per step, the deleted one left out
+  fs_state_delete_switch_directory = 16,
+  fs_state_delete_erase_header = 17,    // also after every moved block, so the header
+  fs_state_delete_program_header = 18,  //   records how far the move has come
+  fs_state_delete_header_written = 19,
+  fs_state_delete_move_next = 20,       // erases the next block to move, or ends the delete
+  fs_state_delete_move_block = 21,      // moves one block down
+};
+
 int fs_step();
 int16_t fs_find(const char* name);
 uint32_t fs_first_block(int index);
@@ -74,6 +102,13 @@ int fs_make_header(uint8_t* buffer, const char* name, const char* description,
                    const char* category, const char* version);
 int fs_create(uint32_t size);
 int fs_append(const void* data, uint32_t count);
+// The most bytes one fs_append takes.
+constexpr uint32_t fs_append_max = 256;
+// Appends `length` bytes to the file being created in pieces of at most
+// fs_append_max bytes, running fs_step until 0 after each. Stops at the
+// first piece fs_append refuses and returns its result (the later pieces are
+// not offered); fs_ok when every byte was taken.
+int fs_append_all(const void* data, uint32_t length);
 int fs_delete(int index);
 // Gives up a created file that is still waiting for its data: nothing of it
 // becomes part of the store (the directory never names it) and its blocks
@@ -98,7 +133,7 @@ void fs_reset();
 // Writes fs_header afresh: erases the other header block, programs the
 // header there and supersedes the current one (the legacy take-over uses it).
 void fs_write_header();
-// The state machine's state (3 = idle, 7 = waiting for a file's data).
+// The state machine's state (an fs_state_ value).
 int fs_state();
 
 // The store pattern every saving page follows: delete an older file of the

@@ -97,13 +97,8 @@ int resource_store(const char* store_name, const uint8_t* bytes, uint32_t size) 
   int r = fs_create(size);
   if (r != fs_ok) return r;
   fs_run();
-  for (uint32_t done = 0; done < size;) {
-    const uint32_t piece = size - done < 256 ? size - done : 256;
-    r = fs_append(bytes + done, piece);
-    if (r != fs_ok) return r;
-    fs_run();
-    done += piece;
-  }
+  r = fs_append_all(bytes, size);
+  if (r != fs_ok) return r;
   // Programs the last piece and writes the new header.
   fs_run();
   return fs_ok;

@@ -77,14 +77,14 @@ TEST_F(edit_program_test, a_new_program_shows_start_and_end) {
 
 TEST_F(edit_program_test, an_if_after_program_start_with_input_1_and_constant_5) {
   insert_on_line(0);
-  EXPECT_EQ(insert_state, 1);
+  EXPECT_EQ(insert_state, insert_palette);
   EXPECT_EQ(palette_types(), (bytes{program_op_if, program_op_copy, program_op_task}));
   EXPECT_TRUE(page_buttons_hidden());
   EXPECT_TRUE(white(714 + 2, 45 + 10));  // line buttons are gone while building
   palette(program_op_if);
-  EXPECT_EQ(insert_state, 2);
+  EXPECT_EQ(insert_state, insert_condition_a);
   input_row(0);
-  EXPECT_EQ(insert_state, 3);
+  EXPECT_EQ(insert_state, insert_condition_b);
   EXPECT_STREQ(edit_program_pending.texts[0], "Input 1");
   box3();
   EXPECT_EQ(h->page(), page_numeric);
@@ -93,7 +93,7 @@ TEST_F(edit_program_test, an_if_after_program_start_with_input_1_and_constant_5)
   EXPECT_EQ(num_max, 10000);
   h->clear_texts();
   number_answer("5");
-  EXPECT_EQ(insert_state, 0);
+  EXPECT_EQ(insert_state, insert_idle);
   EXPECT_EQ(program_bytes().size(), 9u);
   EXPECT_EQ(open_project.instruction_count, 5);
   const bytes p = program_bytes();
@@ -120,13 +120,13 @@ TEST_F(edit_program_test, the_palette_follows_the_structure_rules_and_cancel_rem
   EXPECT_EQ(palette_types(), (bytes{program_op_and, program_op_copy, program_op_task}));
   const uint32_t and_pixel = h->pixel(4 + 10, 67 + 22 + 10);
   cancel();
-  EXPECT_EQ(insert_state, 0);
+  EXPECT_EQ(insert_state, insert_idle);
   EXPECT_FALSE(edit_program_row.palette_active);
   EXPECT_TRUE(page_buttons_shown());
   EXPECT_NE(h->pixel(4 + 10, 67 + 22 + 10), and_pixel);  // line 2 shows Else again
   // A press where the palette stood acts only on what is drawn there.
   h->click(4 + 10, 67 + 22 + 10);
-  EXPECT_EQ(insert_state, 0);
+  EXPECT_EQ(insert_state, insert_idle);
   EXPECT_EQ(open_project.instruction_count, 5);
 
   insert_on_line(3);  // after the End If
@@ -155,7 +155,7 @@ TEST_F(edit_program_test, every_instruction_kind_through_the_lists_keyboards_and
   box1();
   EXPECT_STREQ(num_title, "Constant Integer Copy");
   number_answer("-7");
-  EXPECT_EQ(insert_state, 5);
+  EXPECT_EQ(insert_state, insert_copy_b);
   EXPECT_STREQ(edit_program_pending.texts[0], "-7");
   variable_row(0);
 
@@ -171,10 +171,10 @@ TEST_F(edit_program_test, every_instruction_kind_through_the_lists_keyboards_and
   EXPECT_EQ(select_count, 4);
   EXPECT_STREQ(select_items[3], "Light Effect");
   task_kind(0);  // Set Output: an output, then an input
-  EXPECT_EQ(insert_state, 7);
+  EXPECT_EQ(insert_state, insert_task_a);
   EXPECT_STREQ(edit_program_pending.texts[0], "Set Output");
   output_row(2);
-  EXPECT_EQ(insert_state, 8);
+  EXPECT_EQ(insert_state, insert_task_b);
   input_row(1);
 
   insert_on_line(6);
@@ -182,7 +182,7 @@ TEST_F(edit_program_test, every_instruction_kind_through_the_lists_keyboards_and
   task_kind(1);  // Set Motor Speed: an output, then a variable
   output_row(0);
   input_row(1);  // not accepted for this kind
-  EXPECT_EQ(insert_state, 8);
+  EXPECT_EQ(insert_state, insert_task_b);
   variable_row(0);
 
   insert_on_line(7);
@@ -194,7 +194,7 @@ TEST_F(edit_program_test, every_instruction_kind_through_the_lists_keyboards_and
   EXPECT_EQ(kb_max_length, 24);
   h->clear_texts();
   keyboard_answer("Bell~");
-  EXPECT_EQ(insert_state, 8);
+  EXPECT_EQ(insert_state, insert_task_b);
   EXPECT_TRUE(drawn("Constant Texts = 1 of 32"));
   EXPECT_TRUE(page_buttons_hidden());
   box3();
@@ -212,7 +212,7 @@ TEST_F(edit_program_test, every_instruction_kind_through_the_lists_keyboards_and
   variable_row(0);  // not accepted for this kind
   output_row(1);
 
-  EXPECT_EQ(insert_state, 0);
+  EXPECT_EQ(insert_state, insert_idle);
   const bytes want = {0x00,
                       0x01, 0x00, 0x60, 0,  // If Input 1 = 5
                       0x02, 0x40, 0x40, 0,  // And Speed = Speed
@@ -255,11 +255,11 @@ TEST_F(edit_program_test, cancelled_answers_leave_the_insertion_where_it_was) {
   click_on(button_pool[11]);  // the number keyboard's Cancel
   h->tick(2);
   EXPECT_EQ(h->page(), page_edit_program);
-  EXPECT_EQ(insert_state, 3);
+  EXPECT_EQ(insert_state, insert_condition_b);
   EXPECT_TRUE(page_buttons_hidden());
   cancel();
 
-  EXPECT_EQ(insert_state, 0);
+  EXPECT_EQ(insert_state, insert_idle);
   EXPECT_EQ(program_bytes(), (bytes{0x00, 0x12}));
   EXPECT_TRUE(page_buttons_shown());
 }
@@ -278,7 +278,7 @@ TEST_F(edit_program_test, leaving_select_task_without_a_choice_offers_the_palett
       click_on(button_pool[3]);  // Select Text's Back
     h->tick(3);
     ASSERT_EQ(h->page(), page_edit_program);
-    EXPECT_EQ(insert_state, 1);
+    EXPECT_EQ(insert_state, insert_palette);
     EXPECT_TRUE(edit_program_row.palette_active);
     EXPECT_TRUE(page_buttons_hidden());
     // Each entry is drawn where it can be pressed (most of it not white).
@@ -292,10 +292,10 @@ TEST_F(edit_program_test, leaving_select_task_without_a_choice_offers_the_palett
     // The step after works as the first time.
     palette(program_op_task);
     task_kind(0);
-    EXPECT_EQ(insert_state, 7);
+    EXPECT_EQ(insert_state, insert_task_a);
     output_row(1);
     input_row(1);
-    EXPECT_EQ(insert_state, 0);
+    EXPECT_EQ(insert_state, insert_idle);
     EXPECT_EQ(program_opcode(1), program_op_task);
   }
   EXPECT_EQ(open_project.instruction_count, 4);
@@ -318,14 +318,14 @@ TEST_F(edit_program_test, while_building_the_page_cannot_be_left_or_scrolled) {
 
   insert_on_line(0);
   palette(program_op_copy);
-  ASSERT_EQ(insert_state, 4);
+  ASSERT_EQ(insert_state, insert_copy_a);
   const int edit_row = edit_program_pending.edit_row;
   for (int i : {1, 2, 7, 8, 6, 13, 14, 13, 14}) {
     SCOPED_TRACE(i);
     click_on(button_pool[i]);
     h->tick();
     EXPECT_EQ(h->page(), page_edit_program);
-    EXPECT_EQ(insert_state, 4);
+    EXPECT_EQ(insert_state, insert_copy_a);
     EXPECT_EQ(program_top, 1);
   }
   EXPECT_EQ(open_project.variable_count, 1);
@@ -333,7 +333,7 @@ TEST_F(edit_program_test, while_building_the_page_cannot_be_left_or_scrolled) {
   // The instruction still goes where it was started.
   variable_row(0);
   variable_row(0);
-  EXPECT_EQ(insert_state, 0);
+  EXPECT_EQ(insert_state, insert_idle);
   EXPECT_EQ(program_top, 1);
   EXPECT_EQ(open_project.instruction_count, 21);
   EXPECT_EQ(program_opcode(2), program_op_copy);
@@ -376,7 +376,7 @@ TEST_F(edit_program_test, a_cancelled_insertion_takes_its_constants_away) {
   number_answer("-7");
   ASSERT_EQ(open_project.const_int_count, 2);
   cancel();
-  EXPECT_EQ(insert_state, 0);
+  EXPECT_EQ(insert_state, insert_idle);
   EXPECT_EQ(open_project.const_int_count, 1);
   EXPECT_EQ(open_project.const_ints[0], 5);
   EXPECT_TRUE(drawn("Constant Integers = 1 of 32"));
@@ -423,9 +423,9 @@ TEST_F(edit_program_test, the_inputs_list_pages_through_the_buttons) {
   insert_on_line(0);
   palette(program_op_if);
   input_row(5);  // no input there
-  EXPECT_EQ(insert_state, 2);
+  EXPECT_EQ(insert_state, insert_condition_a);
   input_row(2);
-  EXPECT_EQ(insert_state, 3);
+  EXPECT_EQ(insert_state, insert_condition_b);
   EXPECT_EQ(edit_program_pending.a, 10);
   EXPECT_STREQ(edit_program_pending.texts[0], "Button 3");
   click_on(button_pool[10]);  // paging works during an insertion
@@ -552,7 +552,7 @@ TEST_F(edit_program_test, a_variable_the_pending_instruction_names_stays_right) 
   click_on(edit_program_variable_delete[2]);
   EXPECT_EQ(message(), "Remove from logic first!");
   message_exit();
-  EXPECT_EQ(insert_state, 5);
+  EXPECT_EQ(insert_state, insert_copy_b);
   click_on(edit_program_variable_delete[0]);
   EXPECT_EQ(open_project.variable_count, 2);
   EXPECT_TRUE(page_buttons_hidden());
@@ -572,13 +572,13 @@ TEST_F(edit_program_test, insertions_stop_when_9_bytes_are_free) {
   insert_on_line(0);
   EXPECT_EQ(message(), "Maximum allowed instructions reached!");
   message_exit();
-  EXPECT_EQ(insert_state, 0);
+  EXPECT_EQ(insert_state, insert_idle);
   code.pop_back();
   code.back() = 0x12;
   set_program(code);  // 10 bytes free
   reenter();
   insert_on_line(0);
-  EXPECT_EQ(insert_state, 1);
+  EXPECT_EQ(insert_state, insert_palette);
 }
 
 TEST_F(edit_program_test, a_full_constant_table_abandons_the_insertion) {
@@ -596,7 +596,7 @@ TEST_F(edit_program_test, a_full_constant_table_abandons_the_insertion) {
   number_answer("-7");
   EXPECT_EQ(message(), "Maximum number of constants exceded!");
   message_exit();
-  EXPECT_EQ(insert_state, 0);
+  EXPECT_EQ(insert_state, insert_idle);
   EXPECT_TRUE(page_buttons_shown());
   // A value already in the table is still found.
   insert_on_line(0);
@@ -617,7 +617,7 @@ TEST_F(edit_program_test, a_full_constant_table_abandons_the_insertion) {
   keyboard_answer("Flash~");
   EXPECT_EQ(message(), "Maximum number of constants exceded!");
   message_exit();
-  EXPECT_EQ(insert_state, 0);
+  EXPECT_EQ(insert_state, insert_idle);
 }
 
 TEST_F(edit_program_test, save_as_adds_the_mark_and_closing_asks_first) {

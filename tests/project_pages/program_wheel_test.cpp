@@ -82,11 +82,11 @@ TEST_F(program_wheel_test, the_lines_do_not_scroll_while_an_instruction_is_built
   ASSERT_EQ(program_top, 1);
   insert_on_line(0);
   palette(program_op_copy);
-  ASSERT_EQ(insert_state, 4);
+  ASSERT_EQ(insert_state, insert_copy_a);
   wheel_lines(-2);
   wheel_lines(1);
   EXPECT_EQ(program_top, 1);
-  EXPECT_EQ(insert_state, 4);
+  EXPECT_EQ(insert_state, insert_copy_a);
   // The inputs still page, as their arrows do meanwhile.
   wheel_inputs(-1);
   EXPECT_EQ(input_page, 1);

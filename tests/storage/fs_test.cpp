@@ -52,7 +52,7 @@ TEST_F(fs_test, AppendsFillTheFileAndLeaveTheTailErased) {
   fs_run();
   ASSERT_EQ(fs_append(data.data() + 100, 200), 0);
   fs_run();
-  ASSERT_EQ(fs_state(), 3);
+  ASSERT_EQ(fs_state(), fs_state_idle);
   ASSERT_EQ(fs_header.file_count, 1);
   EXPECT_EQ(fs_length(0), 300u);
   std::vector<uint8_t> block(4096);
@@ -77,6 +77,110 @@ TEST_F(fs_test, AppendRefusals) {
   fs_run();
   EXPECT_EQ(fs_header.file_count, 1);
   EXPECT_EQ(fs_append(buf, 1), fs_not_waiting);
+}
+
+namespace {
+std::vector<uint32_t> offered;
+size_t refused_piece = 0;  // the piece (counted from 1) the store refuses; 0 for none
+int watch_piece(uint32_t count) {
+  offered.push_back(count);
+  return offered.size() == refused_piece ? fs_not_waiting : fs_ok;
+}
+}  // namespace
+
+// A whole buffer goes in pieces of 256 bytes from its start, the last one
+// shorter, and the file is complete when the call returns.
+TEST_F(fs_test, AppendAllHandsOverPiecesOf256) {
+  const struct {
+    uint32_t length;
+    std::vector<uint32_t> pieces;
+  } cases[] = {{1, {1}},           {255, {255}},           {256, {256}},
+               {257, {256, 1}},    {512, {256, 256}},      {1000, {256, 256, 256, 232}}};
+  fs_append_hook = watch_piece;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.length);
+    const auto data = pattern_bytes(c.length, c.length);
+    ASSERT_EQ(fs_create(c.length), fs_ok);
+    fs_run();
+    offered.clear();
+    EXPECT_EQ(fs_append_all(data.data(), c.length), fs_ok);
+    EXPECT_EQ(offered, c.pieces);
+    EXPECT_EQ(fs_state(), fs_state_idle);
+    const int index = fs_header.file_count - 1;
+    std::vector<uint8_t> back(c.length);
+    ASSERT_EQ(fs_read(index, 0, back.data(), c.length), c.length);
+    EXPECT_EQ(back, data);
+  }
+  // Nothing to append offers nothing.
+  offered.clear();
+  EXPECT_EQ(fs_append_all(nullptr, 0), fs_ok);
+  EXPECT_TRUE(offered.empty());
+}
+
+TEST_F(fs_test, AppendAllStopsAtTheFirstRefusedPiece) {
+  const auto data = pattern_bytes(1000, 7);
+  ASSERT_EQ(fs_create(1000), fs_ok);
+  fs_run();
+  offered.clear();
+  refused_piece = 3;
+  fs_append_hook = watch_piece;
+  EXPECT_EQ(fs_append_all(data.data(), 1000), fs_not_waiting);
+  refused_piece = 0;
+  // The fourth piece is never offered, and the file still waits for the
+  // rest of its bytes.
+  EXPECT_EQ(offered, (std::vector<uint32_t>{256, 256, 256}));
+  EXPECT_EQ(fs_state(), fs_state_waiting_for_data);
+  fs_append_hook = nullptr;
+  EXPECT_EQ(fs_append_all(data.data() + 512, 488), fs_ok);
+  std::vector<uint8_t> back(1000);
+  ASSERT_EQ(fs_read(0, 0, back.data(), 1000), 1000u);
+  EXPECT_EQ(back, data);
+}
+
+namespace {
+// The state before each fs_step until one returns 0, and the state left.
+std::vector<int> walk() {
+  std::vector<int> states;
+  int more = 1;
+  while (more) {
+    states.push_back(fs_state());
+    more = fs_step();
+  }
+  states.push_back(fs_state());
+  return states;
+}
+}  // namespace
+
+// The states a create and a delete with a move pass through, step by step:
+// every moved block is followed by a header write that records it.
+TEST_F(fs_test, CreateAndDeleteWalkTheirStatesInOrder) {
+  ASSERT_EQ(fs_create(300), fs_ok);
+  EXPECT_EQ(walk(), (std::vector<int>{fs_state_idle, fs_state_create_copy_setup, fs_state_create_copy,
+                                      fs_state_create_ready, fs_state_waiting_for_data}));
+  const auto data = pattern_bytes(300, 1);
+  // The first piece enters block 4 (erased) and fills no chunk yet.
+  ASSERT_EQ(fs_append(data.data(), 100), fs_ok);
+  EXPECT_EQ(walk(), (std::vector<int>{fs_state_waiting_for_data, fs_state_block_erased,
+                                      fs_state_waiting_for_data}));
+  // The second fills one chunk and ends the file in the next.
+  ASSERT_EQ(fs_append(data.data() + 100, 200), fs_ok);
+  EXPECT_EQ(walk(), (std::vector<int>{fs_state_waiting_for_data, fs_state_flush, fs_state_flushed,
+                                      fs_state_flushed, fs_state_create_erase_header,
+                                      fs_state_create_program_header, fs_state_create_done,
+                                      fs_state_idle}));
+  ASSERT_EQ(fs_write_file("second", "", "T", "1", "x", 1), fs_ok);
+  // The first file goes: the second moves down by one block.
+  ASSERT_EQ(fs_delete(0), fs_ok);
+  EXPECT_EQ(walk(), (std::vector<int>{fs_state_idle, fs_state_delete_copy_setup, fs_state_delete_copy,
+                                      fs_state_delete_copy, fs_state_delete_copy,
+                                      fs_state_delete_switch_directory, fs_state_delete_erase_header,
+                                      fs_state_delete_program_header, fs_state_delete_header_written,
+                                      fs_state_delete_move_next, fs_state_delete_move_block,
+                                      fs_state_delete_erase_header, fs_state_delete_program_header,
+                                      fs_state_delete_header_written, fs_state_delete_move_next,
+                                      fs_state_idle}));
+  EXPECT_EQ(name_of(0), "second");
+  EXPECT_EQ(fs_first_block(0), 4u);
 }
 
 TEST_F(fs_test, NoRoomChangesNothing) {
@@ -249,7 +353,7 @@ TEST_F(fs_test, DirectoryHoldsFiveHundredTwelveFiles) {
   EXPECT_EQ(fs_header.file_count, 512);
   const uint16_t free_blocks = fs_header.free_blocks;
   EXPECT_EQ(fs_create(1), fs_directory_full);
-  EXPECT_EQ(fs_state(), 3);
+  EXPECT_EQ(fs_state(), fs_state_idle);
   EXPECT_EQ(fs_header.free_blocks, free_blocks);
   EXPECT_EQ(fs_header.file_count, 512);
   uint8_t b;
@@ -261,6 +365,49 @@ TEST_F(fs_test, DirectoryHoldsFiveHundredTwelveFiles) {
   EXPECT_EQ(create_raw({0xAB}), 0);
   fs_read(511, 0, &b, 1);
   EXPECT_EQ(b, 0xAB);
+}
+
+// The header texts read from a file's bytes, as the store and a download
+// see them: fs_header_name wants a name of 1 to 31 characters ended before
+// the end mark; fs_field reads any field of a header, cut to its size, an
+// absent one as empty.
+TEST_F(fs_test, HeaderNamesAndFieldsFromOneScan) {
+  using text = std::string;
+  const text n31(31, 'n'), n32(32, 'n');
+  const struct {
+    const char* what;
+    text bytes;
+    uint32_t length;  // how many of the bytes the reader is given
+    int name_result;
+    text name;
+    int field;
+    int field_result;
+    text field_text;
+  } cases[] = {
+      {"whole header", text("\x02Name\0desc\0cat\0ver\0\0\x03" "data", 26), 26, 4, "Name", 2, 4, "cat"},
+      {"spare field", text("\x02Name\0desc\0cat\0ver\0\0\x03", 22), 22, 4, "Name", 4, 1, ""},
+      {"fewer fields", text("\x02Name\0\x03", 7), 7, 4, "Name", 3, 1, ""},
+      {"no start mark", text("\x01Name\0\x03", 7), 7, 0, "", 0, 0, ""},
+      {"no end mark", text("\x02Name\0desc\0", 11), 11, 0, "", 0, 0, ""},
+      {"end mark beyond the length", text("\x02Name\0\x03", 7), 6, 0, "", 0, 0, ""},
+      {"end mark inside the name", text("\x02Na\x03me\0", 7), 7, 0, "", 0, 3, "Na"},
+      {"empty name", text("\x02\0\0\0\0\0\x03", 7), 7, 0, "", 0, 1, ""},
+      {"31 characters", "\x02" + n31 + text("\0\x03", 2), 34, 31, n31, 0, 32, n31},
+      {"32 characters", "\x02" + n32 + text("\0\x03", 2), 35, 0, "", 0, 32, n31},
+      {"end mark beyond 256 bytes", text("\x02Name\0", 6) + text(300, 'd') + text("\0\x03", 2), 308, 0, "", 0, 0,
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<uint8_t> bytes(c.bytes.begin(), c.bytes.end());
+    char name[fs_name_size] = "old";
+    EXPECT_EQ(fs_header_name(bytes.data(), c.length, name), c.name_result);
+    EXPECT_EQ(text(name), c.name);
+    ASSERT_EQ(create_raw(std::vector<uint8_t>(bytes.begin(), bytes.begin() + c.length)), fs_ok);
+    char field[128] = "old";
+    EXPECT_EQ(fs_field(fs_header.file_count - 1, c.field, field), c.field_result);
+    EXPECT_EQ(text(field), c.field_text);
+  }
 }
 
 // A damaged image: entries and counts that point outside the image or the

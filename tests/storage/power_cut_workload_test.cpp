@@ -119,7 +119,7 @@ class power_cut_workload : public store_test {
     fs_reset();
     fs_mount();
     fs_run();
-    ASSERT_EQ(fs_state(), 3) << where;
+    ASSERT_EQ(fs_state(), fs_state_idle) << where;
     const file_set found = files_in_store();
     const bool old_state = found == before, new_state = found == after;
     ASSERT_TRUE(old_state || new_state) << where << ": " << found.size() << " files, expected "

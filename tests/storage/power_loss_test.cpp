@@ -136,7 +136,7 @@ TEST_F(power_loss_test, EveryMomentLeavesTheOldOrTheNewState) {
     fs_reset();
     fs_mount();
     fs_run();
-    ASSERT_EQ(fs_state(), 3) << "k=" << k;
+    ASSERT_EQ(fs_state(), fs_state_idle) << "k=" << k;
     const file_set found = files_in_store();
     const bool old_state = found == spans[op].before;
     const bool new_state = found == spans[op].after;
@@ -180,7 +180,7 @@ TEST_F(power_loss_test, MoveLeftPendingInTheSavedFileFinishesAtMount) {
   while (moved < 2) {
     const int before = fs_state();
     ASSERT_EQ(fs_step(), 1);
-    if (before == 18 && fs_header.move_left < 8) ++moved;
+    if (before == fs_state_delete_program_header && fs_header.move_left < 8) ++moved;
   }
   ASSERT_EQ(fs_header.move_pending, 1);
   ASSERT_EQ(storage_save(), 0);

@@ -209,7 +209,7 @@ TEST_F(import_test, ResourceFilesReplaceStoredFilesAndLeaveTheFolder) {
   ASSERT_EQ(headless_messages().size(), 1u);
   EXPECT_NE(headless_messages()[0].text.find("Empty.rsc"), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(data_file(folder, "Empty.rsc")));
-  EXPECT_EQ(fs_state(), 3);
+  EXPECT_EQ(fs_state(), fs_state_idle);
   EXPECT_EQ(fs_header.file_count, 3);
   for (const auto& [name, bytes] : want) {
     const int16_t i = fs_find(name.c_str());

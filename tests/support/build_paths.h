@@ -12,6 +12,7 @@ extern const char* const qa_catalogue_dir;  // the demo catalogue the content se
 extern const char* const qa_tool_content_server;
 extern const char* const qa_tool_controller_sim;
 extern const char* const qa_tool_qstore;
+extern const char* const qa_tool_layoutc;
 extern const char* const qa_tool_quorvan_finish_install;
 extern const char* const qa_tool_quorvan_uninstall;
 extern const char* const qa_tool_fake_d2xx;

@@ -5,385 +5,41 @@
 //   layoutc -o OUTDIR SOURCE...          write "<file name>.rsc" per source
 //   layoutc --gallery DIR SOURCE...      write page and picture PNGs
 //
-// The source format is described in resources/README.md.
+// The source format is described in resources/README.md. The pictures'
+// drawing is in draw.cpp.
+#include "layoutc.h"
+
 #include <algorithm>
-#include <cmath>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <map>
-#include <numbers>
 #include <string>
 #include <vector>
 
 #include "base/le.h"
 #include "display/gfx.h"
 #include "display/widget.h"
+#include "draw.h"
 #include "storage/fs.h"
 #include "storage/storage.h"
 
+namespace layoutc {
+
 namespace {
-
-// ---------------------------------------------------------------- colours
-
-uint16_t rgb_word(int r, int g, int b) {
-  r = std::clamp(r, 0, 255);
-  g = std::clamp(g, 0, 255);
-  b = std::clamp(b, 0, 255);
-  return uint16_t(((b >> 3) << 11) | ((g >> 2) << 5) | (r >> 3));
-}
-
-void word_rgb(uint16_t w, int* r, int* g, int* b) {
-  uint8_t c[3];
-  gfx_expand(w, c);
-  *r = c[0];
-  *g = c[1];
-  *b = c[2];
-}
-
-uint16_t mix(uint16_t a, uint16_t b, double t) {
-  int ar, ag, ab, br, bg, bb;
-  word_rgb(a, &ar, &ag, &ab);
-  word_rgb(b, &br, &bg, &bb);
-  auto m = [t](int x, int y) { return int(std::lround(x + (y - x) * t)); };
-  return rgb_word(m(ar, br), m(ag, bg), m(ab, bb));
-}
-
-// ---------------------------------------------------------------- errors
 
 std::string current_file;
 int current_line = 0;
 
-[[noreturn]] void fail(const std::string& what) {
+}  // namespace
+
+void fail(const std::string& what) {
   std::fprintf(stderr, "%s:%d: %s\n", current_file.c_str(), current_line, what.c_str());
   std::exit(1);
 }
 
-// ---------------------------------------------------------------- canvas
-
-// A picture being drawn. On a clear backdrop each pixel also keeps how much
-// of it is covered; what stays less than half covered is written as
-// picture_clear_colour, which a button leaves undrawn (its rounded corners
-// then show whatever lies under it).
-struct canvas {
-  int w = 0, h = 0;
-  std::vector<uint16_t> px;
-  std::vector<double> cover;  // 0..1 per pixel on a clear backdrop, else empty
-  void init(int width, int height, uint16_t colour, bool clear = false) {
-    w = width;
-    h = height;
-    px.assign(size_t(w) * h, colour);
-    cover.assign(clear ? size_t(w) * h : 0, 0.0);
-  }
-  bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < w && y < h; }
-  void set(int x, int y, uint16_t c) {
-    if (!inside(x, y)) return;
-    px[size_t(y) * w + x] = c;
-    if (!cover.empty()) cover[size_t(y) * w + x] = 1;
-  }
-  uint16_t get(int x, int y) const {
-    if (inside(x, y)) return px[size_t(y) * w + x];
-    return 0xFFFF;
-  }
-  // Blends colour c over the pixel with coverage a (0..1); over a clear
-  // pixel the colour is c itself, only the coverage grows.
-  void blend(int x, int y, uint16_t c, double a) {
-    if (a <= 0) return;
-    if (a >= 1) {
-      set(x, y, c);
-      return;
-    }
-    if (!inside(x, y)) return;
-    if (cover.empty()) {
-      set(x, y, mix(get(x, y), c, a));
-      return;
-    }
-    double& under = cover[size_t(y) * w + x];
-    const double total = a + under * (1 - a);
-    px[size_t(y) * w + x] = mix(get(x, y), c, a / total);
-    under = total;
-  }
-  // The colour word written for pixel k: drawn colours never equal the
-  // clear word (one step of green away, not to be seen).
-  uint16_t word(size_t k) const {
-    if (!cover.empty() && cover[k] < 0.5) return picture_clear_colour;
-    return px[k] == picture_clear_colour ? uint16_t(px[k] ^ 0x0020) : px[k];
-  }
-};
-
-// Coverage of pixel (x, y) by a rounded rectangle, sampled 4 x 4.
-double round_cover(int x, int y, double rx, double ry, double rw, double rh, double r) {
-  int inside = 0;
-  for (int sy = 0; sy < 4; ++sy) {
-    for (int sx = 0; sx < 4; ++sx) {
-      double px = x + (sx + 0.5) / 4, py = y + (sy + 0.5) / 4;
-      if (px < rx || py < ry || px > rx + rw || py > ry + rh) continue;
-      double cx = std::clamp(px, rx + r, rx + rw - r);
-      double cy = std::clamp(py, ry + r, ry + rh - r);
-      double dx = px - cx, dy = py - cy;
-      if (dx * dx + dy * dy <= r * r) ++inside;
-    }
-  }
-  return inside / 16.0;
-}
-
-void fill_rect(canvas& cv, int x, int y, int w, int h, uint16_t c) {
-  for (int j = y; j < y + h; ++j)
-    for (int i = x; i < x + w; ++i) cv.set(i, j, c);
-}
-
-void vgrad(canvas& cv, int x, int y, int w, int h, uint16_t c1, uint16_t c2) {
-  for (int j = 0; j < h; ++j) {
-    uint16_t c = mix(c1, c2, h > 1 ? double(j) / (h - 1) : 0);
-    for (int i = 0; i < w; ++i) cv.set(x + i, y + j, c);
-  }
-}
-
-void round_grad(canvas& cv, int x, int y, int w, int h, int r, uint16_t c1, uint16_t c2) {
-  for (int j = 0; j < h; ++j) {
-    uint16_t c = mix(c1, c2, h > 1 ? double(j) / (h - 1) : 0);
-    for (int i = 0; i < w; ++i)
-      cv.blend(x + i, y + j, c, round_cover(x + i, y + j, x, y, w, h, r));
-  }
-}
-
-void round_outline(canvas& cv, int x, int y, int w, int h, int r, int t, uint16_t c) {
-  for (int j = 0; j < h; ++j) {
-    for (int i = 0; i < w; ++i) {
-      double outer = round_cover(x + i, y + j, x, y, w, h, r);
-      double inner = round_cover(x + i, y + j, x + t, y + t, w - 2 * t, h - 2 * t,
-                                 std::max(0, r - t));
-      cv.blend(x + i, y + j, c, outer - inner);
-    }
-  }
-}
-
-void disc(canvas& cv, double cx, double cy, double r, uint16_t c) {
-  for (int j = int(cy - r) - 1; j <= int(cy + r) + 1; ++j) {
-    for (int i = int(cx - r) - 1; i <= int(cx + r) + 1; ++i) {
-      int in = 0;
-      for (int s = 0; s < 16; ++s) {
-        double px = i + ((s % 4) + 0.5) / 4 - cx, py = j + ((s / 4) + 0.5) / 4 - cy;
-        if (px * px + py * py <= r * r) ++in;
-      }
-      cv.blend(i, j, c, in / 16.0);
-    }
-  }
-}
-
-void ring(canvas& cv, double cx, double cy, double r, double t, uint16_t c) {
-  for (int j = int(cy - r) - 1; j <= int(cy + r) + 1; ++j) {
-    for (int i = int(cx - r) - 1; i <= int(cx + r) + 1; ++i) {
-      int in = 0;
-      for (int s = 0; s < 16; ++s) {
-        double px = i + ((s % 4) + 0.5) / 4 - cx, py = j + ((s / 4) + 0.5) / 4 - cy;
-        double d = px * px + py * py;
-        if (d <= r * r && d >= (r - t) * (r - t)) ++in;
-      }
-      cv.blend(i, j, c, in / 16.0);
-    }
-  }
-}
-
-// Filled polygon, even-odd, sampled 4 x 4 per pixel.
-void polygon(canvas& cv, const std::vector<double>& p, uint16_t c) {
-  double minx = 1e9, miny = 1e9, maxx = -1e9, maxy = -1e9;
-  size_t n = p.size() / 2;
-  for (size_t k = 0; k < n; ++k) {
-    minx = std::min(minx, p[2 * k]);
-    maxx = std::max(maxx, p[2 * k]);
-    miny = std::min(miny, p[2 * k + 1]);
-    maxy = std::max(maxy, p[2 * k + 1]);
-  }
-  for (int j = int(miny) - 1; j <= int(maxy) + 1; ++j) {
-    for (int i = int(minx) - 1; i <= int(maxx) + 1; ++i) {
-      int in = 0;
-      for (int s = 0; s < 16; ++s) {
-        double px = i + ((s % 4) + 0.5) / 4, py = j + ((s / 4) + 0.5) / 4;
-        bool odd = false;
-        for (size_t a = 0, b = n - 1; a < n; b = a++) {
-          double ax = p[2 * a], ay = p[2 * a + 1], bx = p[2 * b], by = p[2 * b + 1];
-          if ((ay > py) != (by > py) && px < (bx - ax) * (py - ay) / (by - ay) + ax) odd = !odd;
-        }
-        if (odd) ++in;
-      }
-      cv.blend(i, j, c, in / 16.0);
-    }
-  }
-}
-
-// A thick line as a quadrilateral.
-void thick_line(canvas& cv, double x1, double y1, double x2, double y2, double t, uint16_t c) {
-  double dx = x2 - x1, dy = y2 - y1, len = std::sqrt(dx * dx + dy * dy);
-  if (len == 0) return;
-  double nx = -dy / len * t / 2, ny = dx / len * t / 2;
-  polygon(cv, {x1 + nx, y1 + ny, x2 + nx, y2 + ny, x2 - nx, y2 - ny, x1 - nx, y1 - ny}, c);
-}
-
-// Text through the program's own bitmap fonts: the text is drawn into a
-// scratch corner of the frame and copied from there.
-void text_at(canvas& cv, int font, int x, int y, uint16_t c, const std::string& s) {
-  int width = gfx_text_width(font, s.c_str());
-  int height = gfx_font_height(font);
-  if (width <= 0 || height <= 0) return;
-  width = std::min(width, frame_width);
-  draw_colour = 0xFFFF;
-  gfx_fill(0, 0, uint16_t(width), uint16_t(height));
-  draw_colour = 0;
-  gfx_text(font, 0, 0, s.c_str(), 0, 0);
-  for (int j = 0; j < height; ++j)
-    for (int i = 0; i < width; ++i)
-      if (gfx_rgb_at(i, j) == 0) cv.set(x + i, y + j, c);
-  draw_colour = 0xFFFF;
-  gfx_fill(0, 0, uint16_t(width), uint16_t(height));
-}
-
-void text_centred(canvas& cv, int font, int x, int y, int w, uint16_t c, const std::string& s) {
-  int tw = gfx_text_width(font, s.c_str());
-  text_at(cv, font, x + (w - tw) / 2, y, c, s);
-}
-
-// ---------------------------------------------------------------- styles
-
-struct style {
-  uint16_t top, bottom, edge, text;
-};
-
-const std::map<std::string, style>& styles() {
-  static const std::map<std::string, style> s = {
-      {"blue", {rgb_word(0x4A, 0x8B, 0xD6), rgb_word(0x1F, 0x5A, 0xA6), rgb_word(0x16, 0x40, 0x78),
-                0xFFFF}},
-      {"green", {rgb_word(0x5C, 0xC0, 0x64), rgb_word(0x2E, 0x8B, 0x3A), rgb_word(0x1E, 0x60, 0x28),
-                 0xFFFF}},
-      {"red", {rgb_word(0xE8, 0x6A, 0x62), rgb_word(0xB8, 0x30, 0x2A), rgb_word(0x80, 0x1E, 0x1A),
-               0xFFFF}},
-      {"amber", {rgb_word(0xFF, 0xC8, 0x4A), rgb_word(0xE0, 0x92, 0x10), rgb_word(0x9A, 0x60, 0x08),
-                 rgb_word(0x2A, 0x1C, 0x00)}},
-      {"grey", {rgb_word(0xF4, 0xF6, 0xF9), rgb_word(0xC9, 0xD1, 0xDC), rgb_word(0x8A, 0x96, 0xA6),
-                rgb_word(0x1C, 0x28, 0x38)}},
-      {"slate", {rgb_word(0x5A, 0x6B, 0x80), rgb_word(0x34, 0x42, 0x55), rgb_word(0x1E, 0x28, 0x36),
-                 0xFFFF}},
-      {"navy", {rgb_word(0x3A, 0x5E, 0x8C), rgb_word(0x22, 0x3E, 0x64), rgb_word(0x0E, 0x1E, 0x36),
-                0xFFFF}},
-      {"teal", {rgb_word(0x3C, 0xB4, 0xB0), rgb_word(0x1A, 0x7E, 0x7C), rgb_word(0x10, 0x52, 0x50),
-                0xFFFF}},
-      {"purple", {rgb_word(0x9C, 0x7A, 0xD8), rgb_word(0x6A, 0x44, 0xA8), rgb_word(0x44, 0x2A, 0x70),
-                  0xFFFF}},
-      {"dark", {rgb_word(0x30, 0x36, 0x40), rgb_word(0x14, 0x18, 0x1E), rgb_word(0x00, 0x00, 0x00),
-                0xFFFF}},
-  };
-  return s;
-}
-
-const style& find_style(const std::string& name) {
-  auto it = styles().find(name);
-  if (it == styles().end()) fail("unknown style " + name);
-  return it->second;
-}
-
-// ---------------------------------------------------------------- icons
-
-// Simple icons inside a box of size s at (x, y), drawn in colour c.
-void icon(canvas& cv, const std::string& name, double x, double y, double s, uint16_t c) {
-  auto P = [&](double fx, double fy) { return std::vector<double>{x + fx * s, y + fy * s}; };
-  auto poly = [&](std::initializer_list<double> f) {
-    std::vector<double> p;
-    for (auto it = f.begin(); it != f.end(); it += 2) {
-      p.push_back(x + it[0] * s);
-      p.push_back(y + it[1] * s);
-    }
-    polygon(cv, p, c);
-  };
-  auto L = [&](double a, double b, double d, double e, double t) {
-    thick_line(cv, x + a * s, y + b * s, x + d * s, y + e * s, t * s, c);
-  };
-  (void)P;
-  if (name == "up") {
-    poly({0.5, 0.15, 0.9, 0.7, 0.1, 0.7});
-  } else if (name == "down") {
-    poly({0.1, 0.3, 0.9, 0.3, 0.5, 0.85});
-  } else if (name == "left") {
-    poly({0.15, 0.5, 0.7, 0.1, 0.7, 0.9});
-  } else if (name == "right") {
-    poly({0.85, 0.5, 0.3, 0.1, 0.3, 0.9});
-  } else if (name == "back") {
-    poly({0.05, 0.5, 0.45, 0.15, 0.45, 0.35, 0.95, 0.35, 0.95, 0.65, 0.45, 0.65, 0.45, 0.85});
-  } else if (name == "cross") {
-    L(0.2, 0.2, 0.8, 0.8, 0.16);
-    L(0.8, 0.2, 0.2, 0.8, 0.16);
-  } else if (name == "check") {
-    L(0.15, 0.52, 0.4, 0.78, 0.16);
-    L(0.36, 0.78, 0.85, 0.22, 0.16);
-  } else if (name == "plus") {
-    L(0.5, 0.15, 0.5, 0.85, 0.18);
-    L(0.15, 0.5, 0.85, 0.5, 0.18);
-  } else if (name == "minus") {
-    L(0.15, 0.5, 0.85, 0.5, 0.18);
-  } else if (name == "play") {
-    poly({0.25, 0.12, 0.85, 0.5, 0.25, 0.88});
-  } else if (name == "stop") {
-    poly({0.2, 0.2, 0.8, 0.2, 0.8, 0.8, 0.2, 0.8});
-  } else if (name == "pause") {
-    poly({0.2, 0.15, 0.42, 0.15, 0.42, 0.85, 0.2, 0.85});
-    poly({0.58, 0.15, 0.8, 0.15, 0.8, 0.85, 0.58, 0.85});
-  } else if (name == "eye") {
-    poly({0.05, 0.5, 0.25, 0.28, 0.5, 0.2, 0.75, 0.28, 0.95, 0.5, 0.75, 0.72, 0.5, 0.8, 0.25,
-          0.72});
-  } else if (name == "folder") {
-    poly({0.05, 0.2, 0.4, 0.2, 0.48, 0.3, 0.95, 0.3, 0.95, 0.85, 0.05, 0.85});
-  } else if (name == "trash") {
-    poly({0.2, 0.3, 0.8, 0.3, 0.72, 0.92, 0.28, 0.92});
-    poly({0.12, 0.16, 0.88, 0.16, 0.88, 0.25, 0.12, 0.25});
-    poly({0.4, 0.06, 0.6, 0.06, 0.6, 0.16, 0.4, 0.16});
-  } else if (name == "bulb") {
-    disc(cv, x + 0.5 * s, y + 0.4 * s, 0.3 * s, c);
-    poly({0.36, 0.6, 0.64, 0.6, 0.62, 0.82, 0.38, 0.82});
-    poly({0.4, 0.85, 0.6, 0.85, 0.56, 0.95, 0.44, 0.95});
-  } else if (name == "bell") {
-    poly({0.5, 0.1, 0.72, 0.25, 0.78, 0.65, 0.92, 0.78, 0.08, 0.78, 0.22, 0.65, 0.28, 0.25});
-    disc(cv, x + 0.5 * s, y + 0.86 * s, 0.09 * s, c);
-  } else if (name == "horn") {
-    poly({0.08, 0.38, 0.3, 0.38, 0.85, 0.1, 0.85, 0.9, 0.3, 0.62, 0.08, 0.62});
-  } else if (name == "whistle") {
-    disc(cv, x + 0.38 * s, y + 0.58 * s, 0.28 * s, c);
-    poly({0.38, 0.3, 0.95, 0.3, 0.95, 0.52, 0.5, 0.52});
-  } else if (name == "note") {
-    disc(cv, x + 0.32 * s, y + 0.75 * s, 0.15 * s, c);
-    L(0.45, 0.75, 0.45, 0.12, 0.09);
-    L(0.45, 0.14, 0.78, 0.3, 0.12);
-  } else if (name == "file") {
-    // A sheet with its top right corner folded.
-    poly({0.18, 0.05, 0.6, 0.05, 0.84, 0.29, 0.84, 0.95, 0.18, 0.95});
-  } else if (name == "picture") {
-    // A framed landscape: the frame's outline, hills and a sun inside it.
-    poly({0.04, 0.14, 0.96, 0.14, 0.96, 0.24, 0.04, 0.24});
-    poly({0.04, 0.76, 0.96, 0.76, 0.96, 0.86, 0.04, 0.86});
-    poly({0.04, 0.14, 0.14, 0.14, 0.14, 0.86, 0.04, 0.86});
-    poly({0.86, 0.14, 0.96, 0.14, 0.96, 0.86, 0.86, 0.86});
-    poly({0.14, 0.76, 0.38, 0.42, 0.55, 0.62, 0.66, 0.5, 0.86, 0.76});
-    disc(cv, x + 0.7 * s, y + 0.36 * s, 0.07 * s, c);
-  } else if (name == "gear") {
-    for (int k = 0; k < 8; ++k) {
-      double a = k * std::numbers::pi / 4;
-      L(0.5, 0.5, 0.5 + 0.44 * std::cos(a), 0.5 + 0.44 * std::sin(a), 0.16);
-    }
-    disc(cv, x + 0.5 * s, y + 0.5 * s, 0.3 * s, c);
-  } else if (name == "info") {
-    disc(cv, x + 0.5 * s, y + 0.22 * s, 0.08 * s, c);
-    poly({0.42, 0.38, 0.58, 0.38, 0.58, 0.85, 0.42, 0.85});
-  } else if (name == "pencil") {
-    L(0.2, 0.8, 0.8, 0.2, 0.18);
-    poly({0.08, 0.92, 0.14, 0.7, 0.3, 0.86});
-  } else if (name == "refresh") {
-    ring(cv, x + 0.5 * s, y + 0.5 * s, 0.38 * s, 0.12 * s, c);
-  } else if (name == "power") {
-    ring(cv, x + 0.5 * s, y + 0.55 * s, 0.36 * s, 0.11 * s, c);
-    L(0.5, 0.08, 0.5, 0.5, 0.13);
-  } else {
-    fail("unknown icon " + name);
-  }
-}
+namespace {
 
 // ---------------------------------------------------------------- source model
 
@@ -599,11 +255,7 @@ void draw_command(canvas& cv, args& a) {
   }
 }
 
-source_file parse(const std::string& path) {
-  source_file f;
-  f.path = path;
-  current_file = path;
-  current_line = 0;
+std::string read_source(const std::string& path) {
   std::FILE* in = std::fopen(path.c_str(), "rb");
   if (!in) fail("cannot open");
   std::string text;
@@ -611,31 +263,153 @@ source_file parse(const std::string& path) {
   size_t n;
   while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) text.append(buf, n);
   std::fclose(in);
+  return text;
+}
 
+// Record k of a button or field table, grown to hold it; a number out of
+// range or a record defined twice is an error of the source.
+template <class record>
+record& new_record(std::vector<record>& table, int k, int limit, const std::string& what) {
+  if (k < 0 || k >= limit) fail(what + " number out of range");
+  if (size_t(k) >= table.size()) table.resize(k + 1);
+  record& r = table[k];
+  if (r.defined) fail(what + " defined twice");
+  r.defined = true;
+  return r;
+}
+
+// X Y W H of a button or field record.
+template <class rec_type>
+void read_box(args& a, rec_type& rec) {
+  rec.x = uint16_t(a.num());
+  rec.y = uint16_t(a.num());
+  rec.width = uint16_t(a.num());
+  rec.height = uint16_t(a.num());
+}
+
+// The statements outside picture blocks, each filling its part of the file.
+struct source_reader {
+  explicit source_reader(source_file& file) : f(file) {}
+
+  source_file& f;
   std::map<std::string, canvas> macros;  // named pictures to copy ("as")
-  canvas* cv = nullptr;
-  int picture_index = -1;
-  std::string picture_macro;
-  size_t pos = 0;
-  while (pos <= text.size()) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(pos, end - pos);
-    pos = end + 1;
-    ++current_line;
-    auto t = tokens(line);
-    if (t.empty()) continue;
-    args a{t};
-    const std::string& op = t[0];
-    if (cv) {
-      if (op == "end") {
-        if (!picture_macro.empty()) macros[picture_macro] = *cv;
-        cv = nullptr;
-        continue;
-      }
-      draw_command(*cv, a);
-      continue;
+  canvas* cv = nullptr;                   // the picture block being drawn
+  std::string picture_macro;              // the name it is kept under at its end
+
+  // picture N W H [BACKDROP] [as NAME] ... end
+  // picture N copy NAME
+  void picture(args& a) {
+    const std::vector<std::string>& t = a.t;
+    int picture_index = a.num();
+    if (picture_index < 0 || picture_index > 4000) fail("picture number out of range");
+    if (size_t(picture_index) >= f.pictures.size()) {
+      f.pictures.resize(picture_index + 1);
+      f.picture_defined.resize(picture_index + 1);
     }
+    if (f.picture_defined[picture_index]) fail("picture defined twice");
+    f.picture_defined[picture_index] = true;
+    if (a.more() && t[a.i] == "copy") {
+      a.word();
+      std::string m = a.word();
+      if (!macros.count(m)) fail("no picture named " + m);
+      f.pictures[picture_index] = macros[m];
+      return;
+    }
+    int w = a.num(), h = a.num();
+    if (w < 1 || h < 1 || w > 800 || h > 600) fail("picture size out of range");
+    uint16_t back = 0xFFFF;
+    bool clear = false;
+    picture_macro.clear();
+    if (a.more() && t[a.i] == "clear") {
+      a.word();
+      clear = true;
+    } else if (a.more() && t[a.i] != "as") {
+      back = a.colour();
+    }
+    if (a.more() && t[a.i] == "as") {
+      a.word();
+      picture_macro = a.word();
+    }
+    f.pictures[picture_index].init(w, h, back, clear);
+    cv = &f.pictures[picture_index];
+  }
+
+  // A line inside a picture block: a drawing command, or its end.
+  void picture_line(args& a) {
+    if (a.t[0] == "end") {
+      if (!picture_macro.empty()) macros[picture_macro] = *cv;
+      cv = nullptr;
+      return;
+    }
+    draw_command(*cv, a);
+  }
+
+  // button N X Y W H SOURCE PICTURE [hidden]
+  void button(args& a) {
+    record_button& b = new_record(f.buttons, a.num(), button_pool_size, "button");
+    read_box(a, b.rec);
+    b.rec.source = uint8_t(parse_source(a.word()));
+    b.rec.picture = uint16_t(a.num());
+    while (a.more()) {
+      std::string w = a.word();
+      if (w == "hidden") b.hidden = true;
+      else fail("unknown button option " + w);
+    }
+  }
+
+  // field N X Y W H FONT FLAGS TEXT BACK ["sample"]
+  void field(args& a) {
+    record_field& r = new_record(f.fields, a.num(), field_pool_size, "field");
+    read_box(a, r.rec);
+    r.rec.font = uint8_t(a.num());
+    r.rec.flags = parse_flags(a.word());
+    r.rec.text_colour = a.colour();
+    r.rec.back_colour = a.colour();
+    if (a.more()) r.sample = a.text();
+  }
+
+  void ghost_widget(const std::string& op, args& a) {
+    ghost g;
+    if (op == "ghost_button") {
+      // ghost_button X Y SOURCE PICTURE [N DX DY]
+      g.kind = ghost::k_button;
+      g.x = a.num();
+      g.y = a.num();
+      g.source = parse_source(a.word());
+      g.picture = a.num();
+    } else if (op == "ghost_field") {
+      // ghost_field X Y W H FONT FLAGS TEXT BACK "text" [N DX DY]
+      g.kind = ghost::k_text;
+      g.x = a.num();
+      g.y = a.num();
+      g.w = a.num();
+      g.h = a.num();
+      g.rec.font = uint8_t(a.num());
+      g.rec.flags = parse_flags(a.word());
+      g.rec.text_colour = a.colour();
+      g.rec.back_colour = a.colour();
+      g.text = a.text();
+    } else {
+      // ghost_rect X Y W H COLOUR ["label"] [N DX DY]
+      g.kind = ghost::k_rect;
+      g.x = a.num();
+      g.y = a.num();
+      g.w = a.num();
+      g.h = a.num();
+      g.colour = a.colour();
+      if (a.next_is_text()) g.text = a.text();
+    }
+    if (a.more()) {
+      g.count = a.num();
+      g.dx = a.num();
+      g.dy = a.num();
+      if (g.kind == ghost::k_button && a.more()) g.picture_step = a.num();
+    }
+    f.ghosts.push_back(g);
+  }
+
+  void statement(args& a) {
+    const std::string& op = a.t[0];
     if (op == "file") {
       f.name = a.text();
       if (f.name.size() > 31) fail("file name longer than 31 characters");
@@ -646,119 +420,21 @@ source_file parse(const std::string& path) {
     } else if (op == "version") {
       f.version = a.text();
     } else if (op == "picture") {
-      // picture N W H [BACKDROP] [as NAME] ... end
-      // picture N copy NAME
-      picture_index = a.num();
-      if (picture_index < 0 || picture_index > 4000) fail("picture number out of range");
-      if (size_t(picture_index) >= f.pictures.size()) {
-        f.pictures.resize(picture_index + 1);
-        f.picture_defined.resize(picture_index + 1);
-      }
-      if (f.picture_defined[picture_index]) fail("picture defined twice");
-      f.picture_defined[picture_index] = true;
-      if (a.more() && t[a.i] == "copy") {
-        a.word();
-        std::string m = a.word();
-        if (!macros.count(m)) fail("no picture named " + m);
-        f.pictures[picture_index] = macros[m];
-        continue;
-      }
-      int w = a.num(), h = a.num();
-      if (w < 1 || h < 1 || w > 800 || h > 600) fail("picture size out of range");
-      uint16_t back = 0xFFFF;
-      bool clear = false;
-      picture_macro.clear();
-      if (a.more() && t[a.i] == "clear") {
-        a.word();
-        clear = true;
-      } else if (a.more() && t[a.i] != "as") {
-        back = a.colour();
-      }
-      if (a.more() && t[a.i] == "as") {
-        a.word();
-        picture_macro = a.word();
-      }
-      f.pictures[picture_index].init(w, h, back, clear);
-      cv = &f.pictures[picture_index];
+      picture(a);
     } else if (op == "button") {
-      // button N X Y W H SOURCE PICTURE [hidden]
-      int k = a.num();
-      if (k < 0 || k >= button_pool_size) fail("button number out of range");
-      if (size_t(k) >= f.buttons.size()) f.buttons.resize(k + 1);
-      record_button& b = f.buttons[k];
-      if (b.defined) fail("button defined twice");
-      b.defined = true;
-      b.rec.x = uint16_t(a.num());
-      b.rec.y = uint16_t(a.num());
-      b.rec.width = uint16_t(a.num());
-      b.rec.height = uint16_t(a.num());
-      b.rec.source = uint8_t(parse_source(a.word()));
-      b.rec.picture = uint16_t(a.num());
-      while (a.more()) {
-        std::string w = a.word();
-        if (w == "hidden") b.hidden = true;
-        else fail("unknown button option " + w);
-      }
+      button(a);
     } else if (op == "field") {
-      // field N X Y W H FONT FLAGS TEXT BACK ["sample"]
-      int k = a.num();
-      if (k < 0 || k >= field_pool_size) fail("field number out of range");
-      if (size_t(k) >= f.fields.size()) f.fields.resize(k + 1);
-      record_field& r = f.fields[k];
-      if (r.defined) fail("field defined twice");
-      r.defined = true;
-      r.rec.x = uint16_t(a.num());
-      r.rec.y = uint16_t(a.num());
-      r.rec.width = uint16_t(a.num());
-      r.rec.height = uint16_t(a.num());
-      r.rec.font = uint8_t(a.num());
-      r.rec.flags = parse_flags(a.word());
-      r.rec.text_colour = a.colour();
-      r.rec.back_colour = a.colour();
-      if (a.more()) r.sample = a.text();
+      field(a);
     } else if (op == "ghost_button" || op == "ghost_field" || op == "ghost_rect") {
-      ghost g;
-      if (op == "ghost_button") {
-        // ghost_button X Y SOURCE PICTURE [N DX DY]
-        g.kind = ghost::k_button;
-        g.x = a.num();
-        g.y = a.num();
-        g.source = parse_source(a.word());
-        g.picture = a.num();
-      } else if (op == "ghost_field") {
-        // ghost_field X Y W H FONT FLAGS TEXT BACK "text" [N DX DY]
-        g.kind = ghost::k_text;
-        g.x = a.num();
-        g.y = a.num();
-        g.w = a.num();
-        g.h = a.num();
-        g.rec.font = uint8_t(a.num());
-        g.rec.flags = parse_flags(a.word());
-        g.rec.text_colour = a.colour();
-        g.rec.back_colour = a.colour();
-        g.text = a.text();
-      } else {
-        // ghost_rect X Y W H COLOUR ["label"] [N DX DY]
-        g.kind = ghost::k_rect;
-        g.x = a.num();
-        g.y = a.num();
-        g.w = a.num();
-        g.h = a.num();
-        g.colour = a.colour();
-        if (a.next_is_text()) g.text = a.text();
-      }
-      if (a.more()) {
-        g.count = a.num();
-        g.dx = a.num();
-        g.dy = a.num();
-        if (g.kind == ghost::k_button && a.more()) g.picture_step = a.num();
-      }
-      f.ghosts.push_back(g);
+      ghost_widget(op, a);
     } else {
       fail("unknown statement " + op);
     }
   }
-  if (cv) fail("picture without end");
+};
+
+// Everything the file needs is there, and its tables have no gaps.
+void check_complete(const source_file& f) {
   if (f.name.empty()) fail("no file name");
   for (size_t k = 0; k < f.buttons.size(); ++k)
     if (!f.buttons[k].defined) fail("button " + std::to_string(k) + " missing");
@@ -767,6 +443,32 @@ source_file parse(const std::string& path) {
   for (size_t k = 0; k < f.pictures.size(); ++k) {
     if (!f.picture_defined[k]) fail("picture " + std::to_string(k) + " missing");
   }
+}
+
+source_file parse(const std::string& path) {
+  source_file f;
+  f.path = path;
+  current_file = path;
+  current_line = 0;
+  const std::string text = read_source(path);
+  source_reader reader(f);
+  size_t pos = 0;
+  while (pos <= text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(pos, end - pos);
+    pos = end + 1;
+    ++current_line;
+    auto t = tokens(line);
+    if (t.empty()) continue;
+    args a{t};
+    if (reader.cv)
+      reader.picture_line(a);
+    else
+      reader.statement(a);
+  }
+  if (reader.cv) fail("picture without end");
+  check_complete(f);
   return f;
 }
 
@@ -862,11 +564,7 @@ void load_store(const std::vector<source_file>& files) {
       std::exit(1);
     }
     fs_run();
-    for (size_t at = 0; at < f.bytes.size(); at += 256) {
-      uint32_t n = uint32_t(std::min<size_t>(256, f.bytes.size() - at));
-      fs_append(&f.bytes[at], n);
-      fs_run();
-    }
+    fs_append_all(f.bytes.data(), uint32_t(f.bytes.size()));
     fs_run();
   }
 }
@@ -1030,7 +728,10 @@ int gallery(const std::string& dir, std::vector<source_file>& files) {
 
 }  // namespace
 
+}  // namespace layoutc
+
 int main(int argc, char** argv) {
+  using namespace layoutc;
   std::string out_dir, gallery_dir;
   std::vector<std::string> sources;
   for (int i = 1; i < argc; ++i) {
