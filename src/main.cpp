@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
     }
   }
   char env_error[64] = {};
-  if (!settings_apply_env(given, env_error, sizeof env_error)) {
+  if (!settings_apply_env(given, plat_get_env, env_error, sizeof env_error)) {
     uint32_t which = 0;
     for (uint32_t bit = 1; bit <= setting_scale; bit <<= 1)
       if (!std::strcmp(settings_env_name(bit), env_error)) which = bit;
@@ -165,7 +165,7 @@ int main(int argc, char** argv) {
   long ticks_seen = 0;
   // QUORVAN_TICK_STATS: the pace of the tick and the CPU it costs, measured
   // from the first tick to the last (bench/ticks_wine.sh reads the line).
-  const char* stats_env = std::getenv("QUORVAN_TICK_STATS");
+  const char* stats_env = plat_get_env("QUORVAN_TICK_STATS");
   const bool tick_stats = stats_env && *stats_env && *stats_env != '0';
   long stat_ticks = 0;
   uint64_t first_ms = 0, last_ms = 0, first_cpu = 0, last_cpu = 0;
