@@ -193,7 +193,7 @@ int main(int argc, char** argv) {
   // An unattended run learns from the exit code whether its work was kept.
   int status = app_exit_status();
   if (!screenshot.empty()) {
-    if (gfx_write_png(screenshot.c_str()) == 0) {
+    if (gfx_write_png(screenshot.c_str()) == gfx_png_written) {
       std::printf("screenshot: %s\n", screenshot.c_str());
     } else {
       std::fprintf(stderr, "quorvan-assistant: cannot write the screenshot %s\n", screenshot.c_str());
