@@ -335,7 +335,7 @@ void picture_page_click() {
     return;
   }
   if (widget_hit(&picture_buttons[pm_convert])) {
-    text_copy(select_file_picture_endings, select_file_filter, select_file_filter_size);
+    text_copy(picture_file_kinds, select_file_filter, select_file_filter_size);
     select_file_return_page = page_pictures;
     picture_file_waiting = 1;
     current_page = page_select_file;

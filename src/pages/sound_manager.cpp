@@ -9,6 +9,7 @@
 #include "display/gfx.h"
 #include "display/name_text.h"
 #include "media/sound.h"
+#include "media/sound_source.h"
 #include "media/store.h"
 #include "platform/audio.h"
 #include "pages/delete_question.h"
@@ -503,7 +504,7 @@ void sound_page_click() {
   for (int r = 0; r < sound_source_count; ++r) {
     if (!sound_sources[r].visible || !widget_hit(&sound_sources[r].button)) continue;
     sound_selected_row = int16_t(r);
-    text_copy(select_file_sound_endings, select_file_filter, select_file_filter_size);
+    text_copy(sound_source_kinds, select_file_filter, select_file_filter_size);
     select_file_return_page = page_sounds;
     sound_file_waiting = 1;
     current_page = page_select_file;
