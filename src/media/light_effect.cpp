@@ -118,6 +118,18 @@ void load_version1(int index) {
   light_end = uint16_t(n + 2);
 }
 
+// A fresh effect's samples and sections: all samples 0, one channel,
+// 20 / 50 / 20, range 0 .. 90.
+void fresh_samples() {
+  std::memset(light_samples, 0, sizeof light_samples);
+  light_channels = 1;
+  light_start = 20;
+  light_looping = 50;
+  light_stop = 20;
+  light_index = 0;
+  light_end = 90;
+}
+
 }  // namespace
 
 uint16_t light_total() {
@@ -147,13 +159,7 @@ void light_restore() {
 
 void light_new() {
   light_snapshot();
-  std::memset(light_samples, 0, sizeof light_samples);
-  light_channels = 1;
-  light_start = 20;
-  light_looping = 50;
-  light_stop = 20;
-  light_index = 0;
-  light_end = 90;
+  fresh_samples();
 }
 
 int light_save() {
@@ -338,13 +344,7 @@ void light_switch_channels() { light_channels = light_channels == 2 ? 1 : 2; }
 
 void light_reset() {
   light_name[0] = 0;
-  std::memset(light_samples, 0, sizeof light_samples);
-  light_channels = 1;
-  light_start = 20;
-  light_looping = 50;
-  light_stop = 20;
-  light_index = 0;
-  light_end = 90;
+  fresh_samples();
   light_channel = 0;
   light_level_shown = 0;
   light_undo = light_undo_record{};
