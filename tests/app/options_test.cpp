@@ -119,6 +119,23 @@ TEST_F(options_test, the_simulator_takes_its_ports_from_the_command_line_before_
   EXPECT_NE(absent.err.find("QUORVAN_SIM_PORTS has a value that cannot be used"), std::string::npos) << absent.err;
 }
 
+// Without a display (none named, and SDL left with its drivers that show
+// nothing) the assistant's window cannot open: it says so and ends with 1.
+// The uninstaller's dialog then speaks on standard error and takes its
+// answer from the command line (none given: Cancel, status 1).
+TEST_F(options_test, without_a_display_the_window_ends_the_run_and_the_dialog_speaks_on_standard_error) {
+  const std::string no_display = "-u DISPLAY -u WAYLAND_DISPLAY";
+  const std::string root = quoted((dir_ / "root").string());
+  const outcome window = run(no_display, std::string(qa_binary_dir) + "/quorvan-assistant",
+                             "--ticks 3 --root " + root + " --server-local-port 0 --sim-ports 0:9", dir_);
+  EXPECT_EQ(window.status, 1) << window.err;
+  EXPECT_NE(window.err.find("cannot open the window"), std::string::npos) << window.err;
+  ASSERT_STRNE(qa_tool_quorvan_uninstall, "");
+  const outcome dialog = run(no_display, qa_tool_quorvan_uninstall, "--root " + root, dir_);
+  EXPECT_EQ(dialog.status, 1) << dialog.err;
+  EXPECT_NE(dialog.err.find("[Quorvan Assistant Uninstaller] pressed: Cancel"), std::string::npos) << dialog.err;
+}
+
 }  // namespace
 
 #endif  // _WIN32
