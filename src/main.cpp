@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "quorvan-assistant: %s has a value that cannot be used (%s)\n", name,
                  settings_expected(which));
     usage(stderr);
-    std::exit(2);
+    std::exit(app_exit_usage);
   };
   std::string screenshot;
   for (int i = 1; i < argc; ++i) {
@@ -83,16 +83,16 @@ int main(int argc, char** argv) {
       if (i + 1 >= argc) {
         std::fprintf(stderr, "quorvan-assistant: %s needs a value\n", name);
         usage(stderr);
-        std::exit(2);
+        std::exit(app_exit_usage);
       }
       return argv[++i];
     };
     if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h")) {
       usage(stdout);
-      return 0;
+      return app_exit_ok;
     } else if (!std::strcmp(a, "--version")) {
       std::printf("%s\n", version_text);
-      return 0;
+      return app_exit_ok;
     } else if (!std::strcmp(a, "--root")) {
       plat_set_env("QUORVAN_ROOT", value("--root"));
     } else if (!std::strcmp(a, "--headless")) {
@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
       if (!parse_count(value("--ticks"), ticks)) {
         std::fprintf(stderr, "quorvan-assistant: --ticks needs a whole number\n");
         usage(stderr);
-        return 2;
+        return app_exit_usage;
       }
     } else if (!std::strcmp(a, "--screenshot")) {
       screenshot = value("--screenshot");
@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
     } else {
       std::fprintf(stderr, "quorvan-assistant: unknown option %s\n", a);
       usage(stderr);
-      return 2;
+      return app_exit_usage;
     }
   }
   char env_error[64] = {};
@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "quorvan-assistant: the environment variable %s has a value that cannot be used (%s)\n",
                  env_error, settings_expected(which));
-    return 2;
+    return app_exit_usage;
   }
 
   // Messages the system cannot show are shown in a window the program draws.
@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "quorvan-assistant: cannot open the window: %s\n", error.c_str());
     std::fprintf(stderr, "(no display? run with --headless, or under a virtual display such as xvfb-run)\n");
     plat_instance_unlock();
-    return 1;
+    return app_exit_failed;
   }
   // With the window open, closing the console it was started from must not
   // end the program unsaved: a console taken above is let go.
@@ -197,7 +197,7 @@ int main(int argc, char** argv) {
       std::printf("screenshot: %s\n", screenshot.c_str());
     } else {
       std::fprintf(stderr, "quorvan-assistant: cannot write the screenshot %s\n", screenshot.c_str());
-      status = 1;
+      status = app_exit_failed;
     }
   }
   plat_window_close();

@@ -43,18 +43,18 @@ int main(int argc, char** argv) {
       progress = argv[++i];
     } else if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
       usage(stdout);
-      return 0;
+      return finish_exit_ok;
     } else {
       std::fprintf(stderr, PLAT_NAME_FINISHER ": unknown option %s\n", argv[i]);
       usage(stderr);
-      return 2;
+      return finish_exit_usage;
     }
   }
   if (progress) {
     // The file is the package's: a path of the system as it stands.
     if (!std::freopen(progress, "a", stderr)) {
       std::fprintf(stdout, PLAT_NAME_FINISHER ": cannot write %s\n", progress);
-      return 2;
+      return finish_exit_usage;
     }
     std::setvbuf(stderr, nullptr, _IONBF, 0);
     finish.report_steps = true;

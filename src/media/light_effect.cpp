@@ -230,11 +230,11 @@ int light_set_section(int which, uint16_t length) {
   uint32_t total = length;
   for (int k = 0; k < 3; ++k)
     if (k != which) total += lengths[k];
-  if (total > light_sample_count) return 1;
+  if (total > light_sample_count) return light_section_refused;
   if (which == 0) light_start = length;
   else if (which == 1) light_looping = length;
   else light_stop = length;
-  return 0;
+  return light_section_set;
 }
 
 void light_set_index(uint16_t value) {

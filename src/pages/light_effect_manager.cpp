@@ -240,7 +240,7 @@ bool name_has_user_mark() {
 void answer_number(int32_t value) {
   if (is_title("Start Samples") || is_title("Looping Samples") || is_title("Stop Samples")) {
     const int which = is_title("Start Samples") ? 0 : is_title("Looping Samples") ? 1 : 2;
-    if (light_set_section(which, uint16_t(value)) != 0) {
+    if (light_set_section(which, uint16_t(value)) != light_section_set) {
       show_message(light_msg_total);
       return;
     }
@@ -409,12 +409,12 @@ void light_page_tick() {
   }
   if (waiting_for_number) {
     waiting_for_number = false;
-    if (num_result == 1) answer_number(num_value);
+    if (num_result == kb_accepted) answer_number(num_value);
   }
   if (kb_pending) {
     kb_pending = false;
-    if (kb_result == 1) {
-      kb_result = 0;
+    if (kb_result == kb_accepted) {
+      kb_result = kb_no_answer;
       answer_name();
     }
   }

@@ -287,8 +287,8 @@ void take_chosen_file() {
 }
 
 void take_typed_name() {
-  if (kb_result != 1) return;
-  kb_result = 0;
+  if (kb_result != kb_accepted) return;
+  kb_result = kb_no_answer;
   if (text_compare(kb_title, keyboard_title, 32) == 0) {
     const int n = text_length(kb_text);
     if (n < kb_text_size - 1) {

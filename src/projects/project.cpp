@@ -382,7 +382,7 @@ int project_save() {
   if (p.project_name[0] == 0 || length == 0 || header_length < 0 ||
       fs_create(uint32_t(header_length) + length) != fs_ok) {
     p.project_modified = true;
-    return 0;
+    return project_not_saved;
   }
   fs_run();
   bool written = fs_append(header, uint32_t(header_length)) == fs_ok;
@@ -396,7 +396,7 @@ int project_save() {
   fs_run();
   if (!written) {
     p.project_modified = true;
-    return 0;
+    return project_not_saved;
   }
   // The new copy is complete and is the last file of the directory; older
   // copies of the name come before it and go now.
@@ -407,7 +407,7 @@ int project_save() {
     if (fs_delete(older) != fs_ok) break;
     fs_run();
   }
-  return 1;
+  return project_saved;
 }
 
 int project_list_refresh() {

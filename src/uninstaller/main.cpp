@@ -39,11 +39,11 @@ int main(int argc, char** argv) {
       plat_set_env("QUORVAN_ROOT", argv[++i]);
     } else if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
       usage(stdout);
-      return 0;
+      return uninstall_exit_ok;
     } else {
       std::fprintf(stderr, PLAT_NAME_UNINSTALLER ": unknown option %s\n", argv[i]);
       usage(stderr);
-      return 2;
+      return uninstall_exit_usage;
     }
   }
   std::string error;
