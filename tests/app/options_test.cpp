@@ -2,19 +2,20 @@
 // programs: an option given on the command line wins, and then its
 // variable is not even read, so a bad variable cannot stop such a run;
 // without the option a bad variable stops the program with usage status 2
-// and names the variable. A bad --scale names the range 1 to 4.
+// and names the variable. A bad --scale names the range 1 to 4. Without a
+// display the window's run ends and the dialogs speak on standard error.
+// The programs are started through a POSIX shell (env, timeout): on Linux
+// (tests/app/CMakeLists.txt names these tests).
 #include <gtest/gtest.h>
-
-// The programs are started through a POSIX shell (env, timeout): on Linux.
-#ifndef _WIN32
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "platform/process.h"
 #include "support/build_paths.h"
+#include "support/program_process.h"
 
 namespace fs = std::filesystem;
 
@@ -35,8 +36,8 @@ outcome run(const std::string& env, const std::string& program, const std::strin
                           quoted(err_file.string()) + " >/dev/null";
   const int raw = std::system(cmd.c_str());
   outcome o;
-  o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  if (std::FILE* f = std::fopen(err_file.c_str(), "r")) {
+  o.status = shell_exit_code(raw);
+  if (std::FILE* f = std::fopen(err_file.string().c_str(), "r")) {
     char buf[4096];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) o.err.append(buf, n);
@@ -48,7 +49,7 @@ outcome run(const std::string& env, const std::string& program, const std::strin
 class options_test : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("qa-options-" + std::to_string(::getpid()) + "-" +
+    dir_ = fs::temp_directory_path() / ("qa-options-" + std::to_string(plat_process_self()) + "-" +
                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
@@ -137,5 +138,3 @@ TEST_F(options_test, without_a_display_the_window_ends_the_run_and_the_dialog_sp
 }
 
 }  // namespace
-
-#endif  // _WIN32
