@@ -40,7 +40,11 @@ void usage(std::FILE* out) {
                "                       default: this PC's address as its host name resolves)\n"
                "  --d2xx PATH          the serial bridge's library (QUORVAN_D2XX; default " PLAT_NAME_D2XX ")\n"
                "  --scale N            show the window N times enlarged, 1 to 4 (QUORVAN_SCALE;\n"
-               "                       default: the largest that fits the screen)\n");
+               "                       default: the largest that fits the screen)\n"
+               "One assistant runs on a store at a time: a second one says so and ends.\n"
+               "Exit code 0 when the run ended in order, 1 when its store could not be read\n"
+               "or saved, no window could be opened or the single-instance lock could not\n"
+               "be made, 2 for an option or a variable that cannot be used.\n");
 }
 
 // A whole number of at least 0: not empty, nothing behind the digits, in range.

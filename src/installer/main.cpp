@@ -15,7 +15,7 @@ extern const unsigned long qa_icon_png_size;
 namespace {
 void usage(std::FILE* out) {
   std::fprintf(out,
-               "Usage: " PLAT_NAME_FINISHER " [--headless] [--root DIR]\n"
+               "Usage: " PLAT_NAME_FINISHER " [--headless] [--root DIR] [--progress FILE]\n"
                "Run it from the folder that holds the installation files: it copies them into\n"
                "the program folder, places the shortcut, moves the resource files to the data\n"
                "folder and writes the uninstall entry.\n"
@@ -25,7 +25,8 @@ void usage(std::FILE* out) {
                "  --progress FILE  what goes to standard error is appended to FILE instead,\n"
                "               with a line \"[progress] N/M text\" as each part of the work\n"
                "               starts, so that an installation package can follow it\n"
-               "Exit code 0 when the installation finished, 1 when an error was reported.\n");
+               "Exit code 0 when the installation finished, 1 when an error was reported,\n"
+               "2 for an unknown option or a progress file that cannot be written.\n");
 }
 }  // namespace
 
