@@ -21,6 +21,7 @@
 #include "media/sound.h"
 #include "media/store.h"
 #include "platform/files.h"
+#include "platform/system.h"
 #include "storage/fs.h"
 #include "storage/storage.h"
 
@@ -156,10 +157,10 @@ class summary_reporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool own_root = !std::getenv("QUORVAN_ROOT");
+  const bool own_root = !plat_get_env("QUORVAN_ROOT");
   if (own_root) {
     const std::string root = (std::filesystem::current_path() / "bench_media_root").string();
-    setenv("QUORVAN_ROOT", root.c_str(), 1);
+    plat_set_env("QUORVAN_ROOT", root.c_str());
   }
   benchmark::Initialize(&argc, argv);
   summary_reporter reporter;
@@ -186,7 +187,7 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   if (own_root) {
     std::error_code ec;
-    std::filesystem::remove_all(std::getenv("QUORVAN_ROOT"), ec);
+    std::filesystem::remove_all(plat_get_env("QUORVAN_ROOT"), ec);
   }
   return 0;
 }

@@ -20,14 +20,14 @@
 #include <filesystem>
 #include <string>
 
-#include <unistd.h>
-
 #include "base/le.h"
 #include "media/picture.h"
 #include "media/picture_decode.h"
 #include "media/resample.h"
 #include "media/sound.h"
 #include "platform/files.h"
+#include "platform/process.h"
+#include "platform/system.h"
 #include "storage/fs.h"
 #include "storage/storage.h"
 
@@ -46,9 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool ready = false;
   if (!ready) {
     static std::string root = (std::filesystem::temp_directory_path() /
-                               ("qa_fuzz_media_" + std::to_string(::getpid())))
+                               ("qa_fuzz_media_" + std::to_string(plat_process_self())))
                                   .string();
-    setenv("QUORVAN_ROOT", root.c_str(), 1);
+    plat_set_env("QUORVAN_ROOT", root.c_str());
     std::filesystem::create_directories(root + "/c/F");
     storage_reset();
     storage_format();

@@ -16,8 +16,9 @@ host=${QA_HOST_BUILD:-build}
 # or make their inputs with Linux tools (sox, ImageMagick: media, managers),
 # or test the Linux backend itself (platform: the XDG folder table, flock;
 # the Win32 backend is exercised by every suite here, the window test and
-# the setup's run). The app suite's tests that start the program through a
-# POSIX shell are left out of its Windows build.
+# the setup's run). Tests that start programs through a POSIX shell are left
+# out by the filter the build writes beside each test program (the areas
+# name them with qa_posix_shell_tests in their CMakeLists.txt).
 suites=(base app storage display layout pages projects server_link light_effects main_page
         project_pages)
 # The installer's suite needs the Win32 dialogs.
@@ -49,8 +50,8 @@ echo "-- prefix ready in $(( $(date +%s) - t0 )) s"
 
 run_suite() {
   local s=$1 exe="$out/tests/test_$1.exe" t=$(date +%s) rc=0 filter="*"
-  # Tests of the programs' POSIX side (shell quoting, signals) stay on Linux.
-  [ "$s" = server_link ] && filter="-content_server_program.*"
+  # Tests that start programs through a POSIX shell stay on Linux.
+  [ -s "$out/tests/test_$s.posix-shell" ] && filter="-$(cat "$out/tests/test_$s.posix-shell")"
   wine "$exe" --gtest_brief=1 --gtest_filter="$filter" >"$logs/$s.log" 2>&1 || rc=$?
   local passed failed
   passed=$(grep -o '\[  PASSED  \] [0-9]* test' "$logs/$s.log" | grep -o '[0-9]*' || echo 0)

@@ -40,7 +40,11 @@ void usage(std::FILE* out) {
                "                       default: this PC's address as its host name resolves)\n"
                "  --d2xx PATH          the serial bridge's library (QUORVAN_D2XX; default " PLAT_NAME_D2XX ")\n"
                "  --scale N            show the window N times enlarged, 1 to 4 (QUORVAN_SCALE;\n"
-               "                       default: the largest that fits the screen)\n");
+               "                       default: the largest that fits the screen)\n"
+               "One assistant runs on a store at a time: a second one says so and ends.\n"
+               "Exit code 0 when the run ended in order, 1 when its store could not be read\n"
+               "or saved, no window could be opened or the single-instance lock could not\n"
+               "be made, 2 for an option or a variable that cannot be used.\n");
 }
 
 // A whole number of at least 0: not empty, nothing behind the digits, in range.
@@ -74,7 +78,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "quorvan-assistant: %s has a value that cannot be used (%s)\n", name,
                  settings_expected(which));
     usage(stderr);
-    std::exit(2);
+    std::exit(app_exit_usage);
   };
   std::string screenshot;
   for (int i = 1; i < argc; ++i) {
@@ -83,16 +87,16 @@ int main(int argc, char** argv) {
       if (i + 1 >= argc) {
         std::fprintf(stderr, "quorvan-assistant: %s needs a value\n", name);
         usage(stderr);
-        std::exit(2);
+        std::exit(app_exit_usage);
       }
       return argv[++i];
     };
     if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h")) {
       usage(stdout);
-      return 0;
+      return app_exit_ok;
     } else if (!std::strcmp(a, "--version")) {
       std::printf("%s\n", version_text);
-      return 0;
+      return app_exit_ok;
     } else if (!std::strcmp(a, "--root")) {
       plat_set_env("QUORVAN_ROOT", value("--root"));
     } else if (!std::strcmp(a, "--headless")) {
@@ -101,7 +105,7 @@ int main(int argc, char** argv) {
       if (!parse_count(value("--ticks"), ticks)) {
         std::fprintf(stderr, "quorvan-assistant: --ticks needs a whole number\n");
         usage(stderr);
-        return 2;
+        return app_exit_usage;
       }
     } else if (!std::strcmp(a, "--screenshot")) {
       screenshot = value("--screenshot");
@@ -120,18 +124,18 @@ int main(int argc, char** argv) {
     } else {
       std::fprintf(stderr, "quorvan-assistant: unknown option %s\n", a);
       usage(stderr);
-      return 2;
+      return app_exit_usage;
     }
   }
   char env_error[64] = {};
-  if (!settings_apply_env(given, env_error, sizeof env_error)) {
+  if (!settings_apply_env(given, plat_get_env, env_error, sizeof env_error)) {
     uint32_t which = 0;
     for (uint32_t bit = 1; bit <= setting_scale; bit <<= 1)
       if (!std::strcmp(settings_env_name(bit), env_error)) which = bit;
     std::fprintf(stderr,
                  "quorvan-assistant: the environment variable %s has a value that cannot be used (%s)\n",
                  env_error, settings_expected(which));
-    return 2;
+    return app_exit_usage;
   }
 
   // Messages the system cannot show are shown in a window the program draws.
@@ -148,7 +152,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "quorvan-assistant: cannot open the window: %s\n", error.c_str());
     std::fprintf(stderr, "(no display? run with --headless, or under a virtual display such as xvfb-run)\n");
     plat_instance_unlock();
-    return 1;
+    return app_exit_failed;
   }
   // With the window open, closing the console it was started from must not
   // end the program unsaved: a console taken above is let go.
@@ -165,7 +169,7 @@ int main(int argc, char** argv) {
   long ticks_seen = 0;
   // QUORVAN_TICK_STATS: the pace of the tick and the CPU it costs, measured
   // from the first tick to the last (bench/ticks_wine.sh reads the line).
-  const char* stats_env = std::getenv("QUORVAN_TICK_STATS");
+  const char* stats_env = plat_get_env("QUORVAN_TICK_STATS");
   const bool tick_stats = stats_env && *stats_env && *stats_env != '0';
   long stat_ticks = 0;
   uint64_t first_ms = 0, last_ms = 0, first_cpu = 0, last_cpu = 0;
@@ -193,11 +197,11 @@ int main(int argc, char** argv) {
   // An unattended run learns from the exit code whether its work was kept.
   int status = app_exit_status();
   if (!screenshot.empty()) {
-    if (gfx_write_png(screenshot.c_str()) == 0) {
+    if (gfx_write_png(screenshot.c_str()) == gfx_png_written) {
       std::printf("screenshot: %s\n", screenshot.c_str());
     } else {
       std::fprintf(stderr, "quorvan-assistant: cannot write the screenshot %s\n", screenshot.c_str());
-      status = 1;
+      status = app_exit_failed;
     }
   }
   plat_window_close();

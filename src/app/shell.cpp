@@ -37,7 +37,7 @@ bool ended = false;
 // neither imports resource files nor saves at its end. Nor does a run whose
 // storage file could not be read.
 bool second_instance = false;
-int exit_status = 0;
+int exit_status = app_exit_ok;
 enum class lock_state { untried, held, refused };
 lock_state instance_lock = lock_state::untried;
 // The end sequence is running (the session's end may come meanwhile).
@@ -108,7 +108,7 @@ bool app_instance_lock() {
     const std::string text = "ERROR - The single-instance lock cannot be made (" + problem +
                              "). The program ends without touching its store.";
     plat_message_box("Message", text.c_str());
-    exit_status = 1;
+    exit_status = app_exit_failed;
   }
   return false;
 }
@@ -129,7 +129,7 @@ void app_startup() {
     plat_message_box("Message", storage_problem);
     exit_requested = true;
     second_instance = true;
-    exit_status = 1;
+    exit_status = app_exit_failed;
     return;
   }
   if (!storage_loaded) {
@@ -180,10 +180,10 @@ uint64_t app_end_sequence() {
       plat_message_box("Message", "Disk Memory is very low!");
     }
     if (free_mib > disk_save_mib) {
-      if (storage_save() != 0) exit_status = 1;
+      if (storage_save() != storage_saved) exit_status = app_exit_failed;
     } else {
       plat_message_box("Message", "Disk Memory too low to save error!");
-      exit_status = 1;
+      exit_status = app_exit_failed;
     }
   }
   plat_timer_stop();
@@ -274,7 +274,7 @@ void app_reset() {
   refresh_counter = 0;
   ended = false;
   second_instance = false;
-  exit_status = 0;
+  exit_status = app_exit_ok;
   input_reset();
   pages_reset();
   gfx_reset();

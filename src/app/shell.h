@@ -66,10 +66,12 @@ uint64_t app_end_sequence();
 // is there to answer them).
 void app_session_end();
 bool app_ended();
-// What the run came to, for the process's exit code: 0 when it ended in
-// order; 1 when the end-of-run save failed or was refused for lack of disk
-// space (the run's changes are lost), or when the instance lock could not be
-// made at all.
+// What the run came to, for the process's exit code: app_exit_ok when it
+// ended in order; app_exit_failed when the end-of-run save failed or was
+// refused for lack of disk space (the run's changes are lost), or when the
+// instance lock could not be made at all. app_exit_usage is main's, for an
+// option or a variable that cannot be used.
+enum : int { app_exit_ok = 0, app_exit_failed = 1, app_exit_usage = 2 };
 int app_exit_status();
 // The revision check of start-up (rewrites "Revision" when it is not 4.01).
 void app_revision_check();

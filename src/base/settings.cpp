@@ -1,7 +1,6 @@
 #include "base/settings.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 app_settings settings;
@@ -107,11 +106,11 @@ const char* settings_env_name(uint32_t setting) {
   return "";
 }
 
-bool settings_apply_env(uint32_t given, char* error, int error_size) {
+bool settings_apply_env(uint32_t given, const char* (*read_env)(const char* name), char* error, int error_size) {
   bool ok = true;
   for (const env_entry& e : env_entries) {
     if (given & e.setting) continue;
-    const char* value = std::getenv(e.name);
+    const char* value = read_env ? read_env(e.name) : nullptr;
     if (!value || !*value) continue;
     if (!e.set(value)) {
       if (ok && error && error_size > 0) std::snprintf(error, size_t(error_size), "%s", e.name);
@@ -119,9 +118,4 @@ bool settings_apply_env(uint32_t given, char* error, int error_size) {
     }
   }
   return ok;
-}
-
-bool settings_load_env(char* error, int error_size) {
-  settings_reset();
-  return settings_apply_env(0, error, error_size);
 }

@@ -42,15 +42,15 @@ enum : uint32_t {
   setting_scale = 32,             // QUORVAN_SCALE
 };
 
-// Back to the defaults, then the environment variables QUORVAN_SERVER,
-// QUORVAN_SERVER_LOCAL_PORT, QUORVAN_SIM_PORTS, QUORVAN_SIM_HOST and
-// QUORVAN_D2XX, QUORVAN_SCALE. Returns false (and names the variable in `error`, at most
+// The environment variables of the settings not in `given` (setting_ bits:
+// QUORVAN_SERVER, QUORVAN_SERVER_LOCAL_PORT, QUORVAN_SIM_PORTS,
+// QUORVAN_SIM_HOST, QUORVAN_D2XX, QUORVAN_SCALE) over the settings as they
+// are, each read with `read_env` (the platform's plat_get_env: this layer
+// lies below the platform's). A variable of a setting in `given` is not even
+// looked at. Returns false (and names the variable in `error`, at most
 // `error_size` bytes) when one of them cannot be read; the others still apply.
-bool settings_load_env(char* error = nullptr, int error_size = 0);
-// The environment variables of the settings not in `given` (setting_ bits),
-// over the settings as they are; false as settings_load_env. A variable of a
-// setting in `given` is not even looked at.
-bool settings_apply_env(uint32_t given, char* error = nullptr, int error_size = 0);
+bool settings_apply_env(uint32_t given, const char* (*read_env)(const char* name), char* error = nullptr,
+                        int error_size = 0);
 // What a setting's value must look like ("a whole number from 1 to 4"), for
 // the messages about a value that cannot be used; `setting` is one setting_
 // bit. The variable's name comes from settings_env_name.

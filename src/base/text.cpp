@@ -133,3 +133,21 @@ uint32_t kilobytes_rounded(uint64_t bytes) {
   if (kb == 0) return 1;
   return kb > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(kb);
 }
+
+uint32_t text_ending_in(const char* name, uint32_t length, const char* endings, uint32_t endings_size) {
+  if (!name || !endings) return 0;
+  auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+  uint32_t longest = 0;
+  uint32_t i = 0;
+  while (i < endings_size && endings[i]) {
+    while (i < endings_size && endings[i] == ' ') ++i;
+    const uint32_t start = i;
+    while (i < endings_size && endings[i] && endings[i] != ' ') ++i;
+    const uint32_t n = i - start;
+    if (n <= longest || n > length) continue;
+    bool same = true;
+    for (uint32_t k = 0; same && k < n; ++k) same = lower(name[length - n + k]) == lower(endings[start + k]);
+    if (same) longest = n;
+  }
+  return longest;
+}

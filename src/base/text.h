@@ -20,3 +20,11 @@ int32_t clamp_value(int16_t& value, int16_t min, int16_t max);
 // (86,474 bytes are 84 KB; half a kilobyte rounds up). A few bytes are
 // 1 KB, never 0, so a size shown is never nothing when there is something.
 uint32_t kilobytes_rounded(uint64_t bytes);
+// The file endings a list names, separated by spaces (".wav .ogg"), as the
+// media kinds and the Select File page's filter give them: the length of the
+// longest of them that the `length` characters of `name` end in, upper and
+// lower case alike as Windows matches "*.wav" ("RECORDER.WAV" is a ".wav");
+// 0 when it ends in none. The list is read up to its terminator, at most
+// `endings_size` bytes.
+uint32_t text_ending_in(const char* name, uint32_t length, const char* endings,
+                        uint32_t endings_size = text_scan_limit);

@@ -18,7 +18,7 @@
 
 int32_t link_connected = 0;
 uint8_t link_transport = 0;
-int32_t hid_state = 0;
+int32_t hid_state = hid_failed;
 int32_t poll_counter = 0;
 int32_t link_status_shown = 0;
 uint8_t tx_packet[256] = {};
@@ -94,9 +94,9 @@ void connection_attempt() {
   // shut out the other transports for the rest of the run.
   if (link_connected <= 0) {
     bool found = false;
-    if (hid_state == 0) {
+    if (hid_state == hid_failed) {
       hid_state = hid_find();
-      if (hid_state) {
+      if (hid_state == hid_ok) {
         link_connected = 1;
         link_transport = link_transport_hid;
         found = true;
@@ -139,7 +139,7 @@ bool hid_visit(void* context, const char* path) {
 int hid_find() {
   hid_search search;
   plat_hid_enumerate(hid_visit, &search);
-  if (!search.found) return 0;
+  if (!search.found) return hid_failed;
   hid_close();
   hid_device = search.found;
   int input = 0, output = 0;
@@ -147,30 +147,30 @@ int hid_find() {
   // Reports are at most the report id and 64 bytes.
   hid_input_length = input < 2 ? 65 : input > 65 ? 65 : input;
   hid_output_length = output < 2 ? 65 : output > 65 ? 65 : output;
-  return 1;
+  return hid_ok;
 }
 
 int hid_exchange(uint8_t* buf) {
-  if (!hid_device) return 0;
+  if (!hid_device) return hid_failed;
   // The poll report: id 0, 0x01; the other bytes mean nothing and are 0.
   uint8_t report[65] = {};
   report[1] = 0x01;
-  if (plat_hid_write(hid_device, report, hid_output_length, hid_wait_ms) <= 0) return 0;
+  if (plat_hid_write(hid_device, report, hid_output_length, hid_wait_ms) <= 0) return hid_failed;
   uint8_t input[65] = {};
   const int got = plat_hid_read(hid_device, input, hid_input_length, hid_wait_ms);
-  if (got <= 0) return 0;
+  if (got <= 0) return hid_failed;
   for (int i = 0; i < 65; ++i) buf[i] = 0;
   // The input report without its id: the packet length, then the packet.
   for (int i = 1; i < got && i < 65; ++i) buf[i - 1] = input[i];
-  return 1;
+  return hid_ok;
 }
 
 int hid_write(const uint8_t* buf) {
-  if (!hid_device) return 0;
+  if (!hid_device) return hid_failed;
   uint8_t report[65] = {};
   report[1] = 0x02;
   for (int i = 0; i < 63; ++i) report[2 + i] = buf[i];
-  return plat_hid_write(hid_device, report, hid_output_length, hid_wait_ms) > 0 ? 1 : 0;
+  return plat_hid_write(hid_device, report, hid_output_length, hid_wait_ms) > 0 ? hid_ok : hid_failed;
 }
 
 bool sim_process_running() {
@@ -266,12 +266,12 @@ void link_poll() {
         uint8_t buf[65] = {};
         const int r = hid_exchange(buf);
         hid_state = r;
-        if (r == 1) {
+        if (r == hid_ok) {
           const uint8_t length = buf[0];
           // Up to 63 packet bytes fit a report; a larger length is invalid.
           if (length > 0 && length <= 63) handle_controller_packet(buf + 1, length);
         } else {
-          hid_state = 0;
+          hid_state = hid_failed;
           link_connected = 0;
           hid_close();
         }
@@ -301,7 +301,7 @@ void link_send(int length) {
     case link_transport_hid:
       // A report carries the length and 62 packet bytes; a longer reply
       // than 64 bytes is not sent at all.
-      if (total <= 64 && hid_state == 1) {
+      if (total <= 64 && hid_state == hid_ok) {
         uint8_t buf[65] = {};
         buf[0] = uint8_t(total);
         bytes_copy(tx_packet, buf + 1, uint16_t(total));
@@ -323,7 +323,7 @@ void link_reset() {
   hid_close();
   link_connected = 0;
   link_transport = 0;
-  hid_state = 0;
+  hid_state = hid_failed;
   poll_counter = 0;
   link_status_shown = 0;
   local_host_address[0] = 0;

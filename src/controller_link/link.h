@@ -7,7 +7,7 @@
 
 extern int32_t link_connected;     // > 0 while a controller is connected
 extern uint8_t link_transport;     // 0 serial bridge, 1 HID, 2 simulator
-extern int32_t hid_state;
+extern int32_t hid_state;          // hid_ok while the HID device is open and works
 extern int32_t poll_counter;
 extern int32_t link_status_shown;  // the Main page's controller indicator
 // The reply being composed (content from byte 0; the checksum goes after it).
@@ -48,7 +48,11 @@ constexpr const char* sim_process_name = "ZA Vivazedev.exe";
 // The largest packet (with its checksum) one simulator datagram carries.
 constexpr int sim_max_packet = 252;
 
-// The transports' own steps, open to the tests.
+// The transports' own steps, open to the tests. The HID steps answer
+// hid_ok (the controller found, the exchange or the write done) or
+// hid_failed, and hid_state keeps the last answer: hid_ok while the device
+// is open and its last exchange succeeded.
+enum : int32_t { hid_failed = 0, hid_ok = 1 };
 int hid_find();
 int hid_exchange(uint8_t* buf);  // 65 bytes
 int hid_write(const uint8_t* buf);  // 63 bytes: the reply length and 62 packet bytes

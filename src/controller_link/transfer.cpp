@@ -349,13 +349,17 @@ void clear_selection() {
   }
 }
 
-void build_transfer_list() {
+void transfer_list_clear() {
   for (transfer_record& r : transfer_list) {
     r.name[0] = 0;
     r.length = 0;
     r.revision[0] = 0;
     r.present = 0;
   }
+}
+
+void build_transfer_list() {
+  transfer_list_clear();
   if (list_kind == list_kind_product_programs) {
     // "PX-5b Rev2.01" updates from the list "TW PX-5b Update List".
     char name[80] = "TW ";

@@ -67,6 +67,9 @@ const char* transfer_file_name(uint16_t index);
 
 // Empties the selection: no entries, every name and progress cleared.
 void clear_selection();
+// Empties the transfer list: every record without name, length, revision
+// and presence.
+void transfer_list_clear();
 // At the start of a transfer: the transfer list from the selection (or, for
 // product programs, the update list's name).
 void build_transfer_list();

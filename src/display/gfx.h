@@ -67,13 +67,13 @@ extern std::vector<gfx_text_record> gfx_text_log;
 int gfx_text_width(int font, const char* text);
 int gfx_font_height(int font);
 
-// Writes the frame as a PNG file (a host path); 0 on success. Compressed
-// with libpng where the system has it, otherwise as gfx_write_png_stored.
-int gfx_write_png(const char* host_path);
-// The frame as a PNG whose image data is stored uncompressed (no library
-// needed): the bytes, or written to a file (0 on success).
-void gfx_png_encode_stored(std::vector<uint8_t>& out);
-int gfx_write_png_stored(const char* host_path);
+// The frame as the bytes of a PNG file (8-bit RGB, compressed); false when
+// there was no memory for them.
+bool gfx_png_encode(std::vector<uint8_t>& out);
+// Writes the frame as a PNG file at `path`, as plat_fopen takes it (a
+// Windows-style path, or a host path without a drive letter).
+enum : int { gfx_png_written = 0, gfx_png_not_written = 1 };
+int gfx_write_png(const char* path);
 
 // Back to a white, clean frame with colour 0 (start-up and tests).
 void gfx_reset();

@@ -61,7 +61,7 @@ void end_with(const char* message, bool failure) {
 void copy_installation_files() {
   char path[path_size];
   join(path, finish_program_folder, "\\Dummy.txt");
-  if (!finish_make_folders(path)) {
+  if (finish_make_folders(path) != finish_folders_made) {
     plat_dialog_message(finish_text_no_target);
     finish.failed = true;
     return;
@@ -142,7 +142,7 @@ void install() {
   char path[path_size];
   report_step(1);
   join(path, finish_program_folder, "dummy.txt");
-  if (!finish_make_folders(path)) {
+  if (finish_make_folders(path) != finish_folders_made) {
     end_with(finish_text_no_folders, true);
     return;
   }
@@ -179,7 +179,7 @@ void install() {
 
   report_step(4);
   join(path, finish_data_folder, "dummy.txt");
-  if (!finish_make_folders(path)) {
+  if (finish_make_folders(path) != finish_folders_made) {
     end_with(finish_text_no_folders, true);
     return;
   }
@@ -200,18 +200,18 @@ void finish_reset() {
 }
 
 int finish_make_folders(const char* path) {
-  if (!path) return 0;
+  if (!path) return finish_folders_failed;
   const char* first = std::strchr(path, '\\');
-  if (!first) return 1;
+  if (!first) return finish_folders_made;
   for (const char* p = std::strchr(first + 1, '\\'); p; p = std::strchr(p + 1, '\\')) {
     const size_t n = size_t(p - path);
-    if (n >= path_size) return 0;
+    if (n >= path_size) return finish_folders_failed;
     char folder[path_size];
     std::memcpy(folder, path, n);
     folder[n] = 0;
-    if (!plat_create_folder(folder)) return 0;
+    if (!plat_create_folder(folder)) return finish_folders_failed;
   }
-  return 1;
+  return finish_folders_made;
 }
 
 bool finish_copy(const char* from, const char* to) {
@@ -267,5 +267,5 @@ int finish_run(const uint8_t* icon_png, size_t icon_size) {
   plat_dialog_event event;
   while (!finish.ended && plat_dialog_next_event(event))
     if (event.kind == plat_dialog_event_kind::timer) finish_tick();
-  return finish.failed ? 1 : 0;
+  return finish.failed ? finish_exit_error : finish_exit_ok;
 }

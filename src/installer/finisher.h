@@ -62,13 +62,17 @@ void finish_init(const uint8_t* icon_png, size_t icon_size);
 // One timer tick: the whole installation on the first, the closing delay
 // after it.
 void finish_tick();
-// Runs the dialog until it ends; the program's exit code (0 finished, 1 an
-// error was reported).
+// The program's exit codes: the installation finished (or the help was
+// shown), an error was reported, an option or the progress file could not
+// be used.
+enum : int { finish_exit_ok = 0, finish_exit_error = 1, finish_exit_usage = 2 };
+// Runs the dialog until it ends; finish_exit_ok or finish_exit_error.
 int finish_run(const uint8_t* icon_png, size_t icon_size);
 
 // Creates every folder of `path` up to its last backslash, from the first
-// folder below the drive's root; 1 when they all exist, 0 when one cannot
-// be made.
+// folder below the drive's root; finish_folders_made when they all exist,
+// finish_folders_failed when one cannot be made.
+enum : int { finish_folders_failed = 0, finish_folders_made = 1 };
 int finish_make_folders(const char* path);
 // Copies a file, replacing the target, as plat_copy_file does; a failure
 // that passes by itself (plat_error_transient) is tried again after a

@@ -15,7 +15,7 @@ extern const unsigned long qa_icon_png_size;
 namespace {
 void usage(std::FILE* out) {
   std::fprintf(out,
-               "Usage: " PLAT_NAME_FINISHER " [--headless] [--root DIR]\n"
+               "Usage: " PLAT_NAME_FINISHER " [--headless] [--root DIR] [--progress FILE]\n"
                "Run it from the folder that holds the installation files: it copies them into\n"
                "the program folder, places the shortcut, moves the resource files to the data\n"
                "folder and writes the uninstall entry.\n"
@@ -25,7 +25,8 @@ void usage(std::FILE* out) {
                "  --progress FILE  what goes to standard error is appended to FILE instead,\n"
                "               with a line \"[progress] N/M text\" as each part of the work\n"
                "               starts, so that an installation package can follow it\n"
-               "Exit code 0 when the installation finished, 1 when an error was reported.\n");
+               "Exit code 0 when the installation finished, 1 when an error was reported,\n"
+               "2 for an unknown option or a progress file that cannot be written.\n");
 }
 }  // namespace
 
@@ -43,18 +44,18 @@ int main(int argc, char** argv) {
       progress = argv[++i];
     } else if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
       usage(stdout);
-      return 0;
+      return finish_exit_ok;
     } else {
       std::fprintf(stderr, PLAT_NAME_FINISHER ": unknown option %s\n", argv[i]);
       usage(stderr);
-      return 2;
+      return finish_exit_usage;
     }
   }
   if (progress) {
     // The file is the package's: a path of the system as it stands.
     if (!std::freopen(progress, "a", stderr)) {
       std::fprintf(stdout, PLAT_NAME_FINISHER ": cannot write %s\n", progress);
-      return 2;
+      return finish_exit_usage;
     }
     std::setvbuf(stderr, nullptr, _IONBF, 0);
     finish.report_steps = true;

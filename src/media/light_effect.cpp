@@ -118,6 +118,18 @@ void load_version1(int index) {
   light_end = uint16_t(n + 2);
 }
 
+// A fresh effect's samples and sections: all samples 0, one channel,
+// 20 / 50 / 20, range 0 .. 90.
+void fresh_samples() {
+  std::memset(light_samples, 0, sizeof light_samples);
+  light_channels = 1;
+  light_start = 20;
+  light_looping = 50;
+  light_stop = 20;
+  light_index = 0;
+  light_end = 90;
+}
+
 }  // namespace
 
 uint16_t light_total() {
@@ -147,13 +159,7 @@ void light_restore() {
 
 void light_new() {
   light_snapshot();
-  std::memset(light_samples, 0, sizeof light_samples);
-  light_channels = 1;
-  light_start = 20;
-  light_looping = 50;
-  light_stop = 20;
-  light_index = 0;
-  light_end = 90;
+  fresh_samples();
 }
 
 int light_save() {
@@ -219,11 +225,11 @@ int light_set_section(int which, uint16_t length) {
   uint32_t total = length;
   for (int k = 0; k < 3; ++k)
     if (k != which) total += lengths[k];
-  if (total > light_sample_count) return 1;
+  if (total > light_sample_count) return light_section_refused;
   if (which == 0) light_start = length;
   else if (which == 1) light_looping = length;
   else light_stop = length;
-  return 0;
+  return light_section_set;
 }
 
 void light_set_index(uint16_t value) {
@@ -333,13 +339,7 @@ void light_switch_channels() { light_channels = light_channels == 2 ? 1 : 2; }
 
 void light_reset() {
   light_name[0] = 0;
-  std::memset(light_samples, 0, sizeof light_samples);
-  light_channels = 1;
-  light_start = 20;
-  light_looping = 50;
-  light_stop = 20;
-  light_index = 0;
-  light_end = 90;
+  fresh_samples();
   light_channel = 0;
   light_level_shown = 0;
   light_undo = light_undo_record{};

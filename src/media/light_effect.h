@@ -55,8 +55,9 @@ enum : int {
 // file announces but does not hold read as 0.
 int light_load(int file_index);
 
-// Section lengths: which 0 start, 1 looping, 2 stop. Refused (result 1, the
-// length stays) when the total would exceed 400.
+// Section lengths: which 0 start, 1 looping, 2 stop. Refused (the length
+// stays) when the total would exceed 400.
+enum : int { light_section_set = 0, light_section_refused = 1 };
 int light_set_section(int which, uint16_t length);
 // The "Index" answer: moves the edit position, widens the range to hold it
 // and shows the sample there.

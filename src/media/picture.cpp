@@ -4,35 +4,22 @@
 #include <cstring>
 
 #include "base/le.h"
+#include "base/text.h"
 #include "media/store.h"
 #include "platform/files.h"
 #include "storage/fs.h"
 
 picture_image picture_pixels;
 
-const char picture_file_kinds[] = ".png;.jpg;.jpeg;.gif;.bmp;.tga";
-
 namespace {
 constexpr uint32_t bmp_row_bytes = bmp_width * 3;  // a multiple of 4: no row padding
 constexpr uint32_t bmp_pixel_bytes = bmp_row_bytes * bmp_height;
 constexpr long bmp_offset_field = 10;
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
-
 // The length of the picture ending `path` ends in (".jpeg" 5, ".png" 4),
 // 0 for none.
 int kind_length(const char* path) {
-  const int length = int(std::strlen(path));
-  for (const char* kind = picture_file_kinds; *kind;) {
-    int n = 0;
-    while (kind[n] && kind[n] != ';') ++n;
-    bool same = n <= length;
-    for (int i = 0; same && i < n; ++i) same = lower(path[length - n + i]) == kind[i];
-    if (same) return n;
-    kind += n;
-    if (*kind == ';') ++kind;
-  }
-  return 0;
+  return int(text_ending_in(path, uint32_t(std::strlen(path)), picture_file_kinds));
 }
 
 }  // namespace
@@ -60,10 +47,7 @@ void picture_name_of(const char* path, char* name) {
 }
 
 bool picture_is_exact_bmp(const char* path) {
-  const int length = int(std::strlen(path));
-  if (length < 4 || lower(path[length - 4]) != '.' || lower(path[length - 3]) != 'b' ||
-      lower(path[length - 2]) != 'm' || lower(path[length - 1]) != 'p')
-    return false;
+  if (text_ending_in(path, uint32_t(std::strlen(path)), ".bmp") == 0) return false;
   std::FILE* f = plat_fopen(path, "rb");
   if (!f) return false;
   uint8_t head[30];

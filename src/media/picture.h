@@ -42,9 +42,9 @@ enum : uint8_t {
   picture_name_in_use = 12,      // a stored file already has the picture's name
 };
 
-// The endings of the picture files the assistant takes, as the file choice
-// is given them: ".png;.jpg;..." (any case matches).
-extern const char picture_file_kinds[];
+// The endings of the picture files the assistant takes, separated by
+// spaces as the Select File page's filter takes them (any case matches).
+constexpr const char* picture_file_kinds = ".png .jpg .jpeg .gif .bmp .tga";
 // Whether `path` ends in one of them (any case).
 bool picture_is_picture_file(const char* path);
 

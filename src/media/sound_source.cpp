@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/le.h"
+#include "base/text.h"
 #include "media/resample.h"
 #include "media/sound.h"
 #include "platform/files.h"
@@ -33,23 +34,8 @@
 #include <stb_vorbis.h>
 #pragma GCC diagnostic pop
 
-const char* const sound_source_kinds[sound_source_kind_count] = {".wav", ".ogg"};
-
 bool sound_source_kind_known(const char* name) {
-  if (!name) return false;
-  const size_t n = std::strlen(name);
-  for (const char* kind : sound_source_kinds) {
-    const size_t m = std::strlen(kind);
-    if (n < m) continue;
-    bool same = true;
-    for (size_t i = 0; i < m && same; ++i) {
-      char c = name[n - m + i];
-      if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-      same = c == kind[i];
-    }
-    if (same) return true;
-  }
-  return false;
+  return name && text_ending_in(name, uint32_t(std::strlen(name)), sound_source_kinds) > 0;
 }
 
 namespace {

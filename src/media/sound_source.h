@@ -24,9 +24,9 @@ constexpr uint32_t sound_source_max_channels = 32;
 // far longer than any sound the controller holds.
 constexpr uint32_t sound_source_max_ogg_bytes = 64u << 20;
 
-// The file kinds taken, by the ending of their names.
-constexpr int sound_source_kind_count = 2;
-extern const char* const sound_source_kinds[sound_source_kind_count];  // ".wav", ".ogg"
+// The file kinds taken, by the ending of their names, separated by spaces
+// as the Select File page's filter takes them.
+constexpr const char* sound_source_kinds = ".wav .ogg";
 // Whether `name` ends in one of them, in any case.
 bool sound_source_kind_known(const char* name);
 

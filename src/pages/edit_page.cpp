@@ -295,8 +295,8 @@ void edit_page_draw(int full) {
 void edit_page_tick() {
   if (kb_pending) {
     kb_pending = false;
-    if (kb_result == 1) {
-      kb_result = 0;
+    if (kb_result == kb_accepted) {
+      kb_result = kb_no_answer;
       take_keyboard_answer();
     }
   }

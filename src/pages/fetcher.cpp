@@ -238,7 +238,7 @@ void transfer_watch() {
     packet_count = 0;
     if (ended) {
       transfer_active = 0;
-      draw_list();
+      main_draw_list();
       draw_selection(1);
       widget_draw_button(main_buttons[main_exit_button]);
       widget_draw_button(main_buttons[main_setup_button]);
@@ -327,7 +327,7 @@ void fetcher_step() {
         if (list_still_wanted()) {
           fill_list_from_bytes(download_buffer, download_fill);
           list_scroll = 0;
-          draw_list();
+          main_draw_list();
         }
         fetch_state = fetch_state_list_shown;
       } else if (r == step_failed) {
@@ -341,7 +341,7 @@ void fetcher_step() {
         if (list_still_wanted()) {
           fill_list_from_file();
           list_scroll = 0;
-          draw_list();
+          main_draw_list();
         }
         fetch_state = fetch_state_list_shown;
       }

@@ -15,7 +15,7 @@ uint8_t kb_min_length = 0;
 uint8_t kb_max_length = 0;
 uint32_t kb_return_page = 0;
 bool kb_pending = false;
-uint8_t kb_result = 0;
+uint8_t kb_result = kb_no_answer;
 char kb_text[kb_text_size];
 
 uint8_t kb_mode = 0;
@@ -101,7 +101,7 @@ void leave(uint8_t result) {
 
 void press_ok() {
   if (kb_length >= kb_min_length) {
-    leave(1);
+    leave(kb_accepted);
     return;
   }
   // The typed text stays and comes back with the next change.
@@ -194,7 +194,7 @@ void keyboard_click() {
     return;
   }
   if (pressed_in(kb_buttons[kb_cancel])) {
-    leave(2);
+    leave(kb_cancelled);
     return;
   }
   if (pressed_in(kb_buttons[kb_shift_key])) {
@@ -242,7 +242,7 @@ void keyboard_tick() {
     } else if (code == 13) {
       press_ok();
     } else if (code == 24 || code == 27) {  // Ctrl+X or Escape: Cancel
-      leave(2);
+      leave(kb_cancelled);
     } else {
       add_character(char(code));
     }
@@ -260,7 +260,7 @@ char num_min_text[num_limit_text_size];
 char num_max_text[num_limit_text_size];
 int32_t num_value = 0;
 uint32_t num_return_page = 0;
-uint8_t num_result = 0;
+uint8_t num_result = kb_no_answer;
 char num_entry[num_entry_size];
 
 bool numeric_ready = false;
@@ -313,7 +313,7 @@ void num_validate() {
     widget_draw_field(num_fields[num_entry_field], "Error - Value too high");
     num_refused = true;
   } else {
-    num_leave(1);
+    num_leave(kb_accepted);
   }
 }
 
@@ -369,7 +369,7 @@ void numeric_click() {
   } else if (widget_hit(num_buttons[num_backspace])) {
     num_remove_last();
   } else if (widget_hit(num_buttons[num_cancel])) {
-    num_leave(2);
+    num_leave(kb_cancelled);
   } else if (widget_hit(num_buttons[num_ok])) {
     num_validate();
   }
@@ -385,7 +385,7 @@ void numeric_tick() {
     } else if (code == 13) {
       num_validate();
     } else if (code == 24 || code == 27) {  // Ctrl+X or Escape: Cancel
-      num_leave(2);
+      num_leave(kb_cancelled);
     } else if ((code >= '0' && code <= '9') || code == '-' || code == '.') {
       num_add(char(code));
     }
@@ -399,7 +399,7 @@ void keyboard_reset() {
   kb_max_length = 0;
   kb_return_page = 0;
   kb_pending = false;
-  kb_result = 0;
+  kb_result = kb_no_answer;
   kb_text[0] = 0;
   kb_mode = 0;
   kb_shift = 1;
@@ -413,7 +413,7 @@ void keyboard_reset() {
   num_max_text[0] = 0;
   num_value = 0;
   num_return_page = 0;
-  num_result = 0;
+  num_result = kb_no_answer;
   num_entry[0] = 0;
   numeric_ready = false;
 }

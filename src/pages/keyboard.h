@@ -5,6 +5,10 @@
 #pragma once
 #include <cstdint>
 
+// The keyboards' answers (kb_result, num_result); 0 until one is given, and
+// after the caller has taken it.
+enum : uint8_t { kb_no_answer = 0, kb_accepted = 1, kb_cancelled = 2 };
+
 // Alphanumeric keyboard hand-off.
 constexpr int kb_title_size = 25;  // 24 characters and a NUL
 constexpr int kb_text_size = 46;   // 45 characters and a NUL
@@ -16,7 +20,7 @@ extern uint8_t kb_min_length;
 extern uint8_t kb_max_length;
 extern uint32_t kb_return_page;
 extern bool kb_pending;
-extern uint8_t kb_result;  // 1 accepted, 2 cancelled
+extern uint8_t kb_result;  // kb_accepted, kb_cancelled
 extern char kb_text[kb_text_size];
 
 // Keyboard working state (reset by the page's init).
@@ -51,7 +55,7 @@ extern char num_min_text[num_limit_text_size];
 extern char num_max_text[num_limit_text_size];
 extern int32_t num_value;
 extern uint32_t num_return_page;
-extern uint8_t num_result;  // 1 accepted, 2 cancelled
+extern uint8_t num_result;  // kb_accepted, kb_cancelled
 extern char num_entry[num_entry_size];
 
 extern bool keyboard_ready;

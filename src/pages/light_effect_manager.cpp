@@ -4,6 +4,7 @@
 #include "base/input.h"
 #include "base/text.h"
 #include "display/gfx.h"
+#include "pages/category_list.h"
 #include "pages/delete_question.h"
 #include "pages/information.h"
 #include "pages/keyboard.h"
@@ -133,24 +134,11 @@ void set_row_geometry() {
 }
 
 void rebuild_list() {
-  for (auto& row : light_rows) {
-    row.used = false;
-    row.name[0] = 0;
-  }
   fs_run();
-  int16_t found[fs_max_files];
-  const int count = fs_find_category(light_category, found, fs_max_files);
-  light_effect_count = uint16_t(count);
-  const int skip = light_list_rows * light_list_page;
-  for (int row = 0; row < light_list_rows && skip + row < count; ++row) {
-    fs_field(found[skip + row], 0, light_rows[row].name);
-    light_rows[row].used = true;
-  }
+  light_effect_count = category_list_read(light_category, light_list_page, light_rows);
 }
 
-bool has_next_page() {
-  return light_effect_count > uint32_t(light_list_rows) * (uint32_t(light_list_page) + 1);
-}
+bool has_next_page() { return category_list_has_next(light_effect_count, light_list_rows, light_list_page); }
 
 void draw_number(int button, int field, int32_t value, const char* suffix = "") {
   char text[16];
@@ -252,7 +240,7 @@ bool name_has_user_mark() {
 void answer_number(int32_t value) {
   if (is_title("Start Samples") || is_title("Looping Samples") || is_title("Stop Samples")) {
     const int which = is_title("Start Samples") ? 0 : is_title("Looping Samples") ? 1 : 2;
-    if (light_set_section(which, uint16_t(value)) != 0) {
+    if (light_set_section(which, uint16_t(value)) != light_section_set) {
       show_message(light_msg_total);
       return;
     }
@@ -421,12 +409,12 @@ void light_page_tick() {
   }
   if (waiting_for_number) {
     waiting_for_number = false;
-    if (num_result == 1) answer_number(num_value);
+    if (num_result == kb_accepted) answer_number(num_value);
   }
   if (kb_pending) {
     kb_pending = false;
-    if (kb_result == 1) {
-      kb_result = 0;
+    if (kb_result == kb_accepted) {
+      kb_result = kb_no_answer;
       answer_name();
     }
   }
@@ -434,23 +422,13 @@ void light_page_tick() {
 
 namespace {
 // The list's arrows, also worked by the wheel and Page Up / Page Down.
-void list_next() {
-  if (has_next_page()) {
-    ++light_list_page;
-    rebuild_list();
-    draw_list();
-    draw_paging();
-  }
+void show_list() {
+  rebuild_list();
+  draw_list();
+  draw_paging();
 }
-
-void list_previous() {
-  if (light_list_page > 0) {
-    --light_list_page;
-    rebuild_list();
-    draw_list();
-    draw_paging();
-  }
-}
+void list_next() { category_list_turn(light_list_page, 1, light_effect_count, light_list_rows, show_list); }
+void list_previous() { category_list_turn(light_list_page, -1, light_effect_count, light_list_rows, show_list); }
 }  // namespace
 
 void light_page_click() {

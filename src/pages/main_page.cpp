@@ -145,54 +145,41 @@ uint16_t active_picture_of(int button) {
 // only eight lines).
 int shown_entries() { return selection_count < selection_size ? selection_count : selection_size; }
 
+// One line of the list or of the selection: its button at `button_x` and
+// its name from `text_x` up to the button, line `index` below `top`.
+void setup_line(button_rec& button, field_rec& field, uint16_t text_x, uint16_t button_x, uint16_t top, int index,
+                uint16_t picture) {
+  button = button_rec{};
+  button.x = button_x;
+  button.y = uint16_t(top + line_height * index);
+  button.width = line_button_width;
+  button.height = line_height;
+  button.source = 1;
+  button.picture = picture;
+  field = field_rec{};
+  field.x = text_x;
+  field.y = button.y;
+  field.width = uint16_t(button_x - text_x - 10);
+  field.height = line_height;
+  field.font = 0;
+  field.flags = field_transparent;
+  field.text_colour = 0;
+}
+
 void setup_rows() {
   for (int r = 0; r < list_rows_shown; ++r) {
     list_row& row = main_list_rows[r];
     row.active = 0;
     row.text[0] = 0;
-    row.button = button_rec{};
-    row.button.x = row_left_button;
-    row.button.y = uint16_t(row_top + line_height * r);
-    row.button.width = line_button_width;
-    row.button.height = line_height;
-    row.button.source = 1;
-    row.button.picture = row_picture_open;
-    row.field = field_rec{};
-    row.field.x = row_left_text;
-    row.field.y = row.button.y;
-    row.field.width = row_left_button - row_left_text - 10;
-    row.field.height = line_height;
-    row.field.font = 0;
-    row.field.flags = field_transparent;
-    row.field.text_colour = 0;
+    setup_line(row.button, row.field, row_left_text, row_left_button, row_top, r, row_picture_open);
   }
 }
 
 void setup_selection_entries() {
-  for (int i = 0; i < selection_size; ++i) {
-    selection_entry& e = selection[i];
-    e.button = button_rec{};
-    e.button.x = entry_left_button;
-    e.button.y = uint16_t(entry_top + line_height * i);
-    e.button.width = line_button_width;
-    e.button.height = line_height;
-    e.button.source = 1;
-    e.button.picture = entry_picture_remove;
-    e.field = field_rec{};
-    e.field.x = entry_left_text;
-    e.field.y = e.button.y;
-    e.field.width = entry_left_button - entry_left_text - 10;
-    e.field.height = line_height;
-    e.field.font = 0;
-    e.field.flags = field_transparent;
-    e.field.text_colour = 0;
-  }
-  for (transfer_record& r : transfer_list) {
-    r.name[0] = 0;
-    r.length = 0;
-    r.revision[0] = 0;
-    r.present = 0;
-  }
+  for (int i = 0; i < selection_size; ++i)
+    setup_line(selection[i].button, selection[i].field, entry_left_text, entry_left_button, entry_top, i,
+               entry_picture_remove);
+  transfer_list_clear();
 }
 
 void draw_link_indicator() {
@@ -262,7 +249,7 @@ void draw_line_text(const field_rec& field, const char* name) {
 void empty_list() {
   list_count = 0;
   list_scroll = 0;
-  draw_list();
+  main_draw_list();
 }
 
 bool manages_kind(uint8_t kind) {
@@ -352,7 +339,7 @@ void click_store_list(int button) {
     default: fill_store_list(list_store_projects); break;
   }
   list_scroll = 0;
-  draw_list();
+  main_draw_list();
 }
 
 void click_row(const list_row& row) {
@@ -475,7 +462,7 @@ void show_list_buttons() {
   draw_manage_button();
 }
 
-void draw_list() {
+void main_draw_list() {
   widget_draw_button(main_buttons[main_list_panel]);
   for (int r = 0; r < list_rows_shown; ++r) {
     list_row& row = main_list_rows[r];
@@ -525,7 +512,7 @@ void main_page_draw(int full) {
   draw_free_storage();
   draw_selection(1);
   draw_summary();
-  if (list_count > 0) draw_list();
+  if (list_count > 0) main_draw_list();
   draw_fetch_status(true);
   link_shown = -1;
 }
@@ -599,14 +586,14 @@ namespace {
 void list_down() {
   if ((list_scroll + 1) * list_rows_shown < list_count) {
     ++list_scroll;
-    draw_list();
+    main_draw_list();
   }
 }
 
 void list_up() {
   if (list_scroll > 0) {
     --list_scroll;
-    draw_list();
+    main_draw_list();
   }
 }
 }  // namespace

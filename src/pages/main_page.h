@@ -110,7 +110,8 @@ void main_page_draw(int full);
 
 // Drawing shared with the fetcher.
 void draw_selection(int with_buttons);
-void draw_list();
+// The list panel: the rows of the names shown, the list buttons, the arrows.
+void main_draw_list();
 void show_list_buttons();
 void draw_free_storage();
 // Hides Exit and Setup while a transfer runs; the title bar they may stand

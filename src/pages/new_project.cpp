@@ -96,8 +96,8 @@ void new_project_page_draw(int full) {
 void new_project_page_tick() {
   if (!kb_pending) return;
   kb_pending = false;
-  if (kb_result == 1) {
-    kb_result = 0;
+  if (kb_result == kb_accepted) {
+    kb_result = kb_no_answer;
     if (text_compare(kb_title, "Project Name", 25) == 0) take_name();
   }
   new_project_show_module();

@@ -9,6 +9,7 @@
 #include "media/picture.h"
 #include "media/picture_decode.h"
 #include "media/store.h"
+#include "pages/category_list.h"
 #include "pages/delete_question.h"
 #include "pages/information.h"
 #include "pages/list_wheel.h"
@@ -79,17 +80,7 @@ void show(const char* text) {
   current_page = page_information;
 }
 
-void rebuild_list() {
-  for (picture_list_row& row : picture_rows) row.used = 0;
-  int16_t found[fs_max_files];
-  const int count = fs_find_category("Picture", found, fs_max_files);
-  picture_count = uint16_t(count);
-  const int skip = picture_row_count * picture_list_page;
-  for (int row = 0; row < picture_row_count && skip + row < count; ++row) {
-    fs_field(found[skip + row], 0, picture_rows[row].name);
-    picture_rows[row].used = 1;
-  }
-}
+void rebuild_list() { picture_count = category_list_read("Picture", picture_list_page, picture_rows); }
 
 void draw_list() {
   widget_draw_button(&picture_buttons[pm_list_frame]);
@@ -103,7 +94,7 @@ void draw_list() {
     widget_draw_button(&row.delete_button);
     widget_draw_button(&row.view_button);
   }
-  if (picture_count > uint32_t(picture_row_count) * (picture_list_page + 1u))
+  if (category_list_has_next(picture_count, picture_row_count, picture_list_page))
     widget_draw_button(&picture_buttons[pm_next]);
   if (picture_list_page > 0) widget_draw_button(&picture_buttons[pm_previous]);
 }
@@ -294,21 +285,9 @@ void picture_page_tick() {
 
 namespace {
 // The list's arrows, also worked by the wheel and Page Up / Page Down.
-void list_next() {
-  if (picture_count > uint32_t(picture_row_count) * (picture_list_page + 1u)) {
-    ++picture_list_page;
-    refresh_list();
-  }
-}
-
-void list_previous() {
-  if (picture_list_page > 0) {
-    --picture_list_page;
-    refresh_list();
-  }
-}
+void list_next() { category_list_turn(picture_list_page, 1, picture_count, picture_row_count, refresh_list); }
+void list_previous() { category_list_turn(picture_list_page, -1, picture_count, picture_row_count, refresh_list); }
 }  // namespace
-
 
 void picture_page_key(uint8_t code) {
   if (!picture_previewing) return;
@@ -335,7 +314,7 @@ void picture_page_click() {
     return;
   }
   if (widget_hit(&picture_buttons[pm_convert])) {
-    text_copy(select_file_picture_endings, select_file_filter, select_file_filter_size);
+    text_copy(picture_file_kinds, select_file_filter, select_file_filter_size);
     select_file_return_page = page_pictures;
     picture_file_waiting = 1;
     current_page = page_select_file;

@@ -103,15 +103,15 @@ int project_save_and_report(uint32_t return_page, bool report_success) {
     text_append(category[0] ? category : "other", text);
     text_append(" file has that name", text);
     project_message(text, return_page);
-    return 0;
+    return project_not_saved;
   }
   const bool older_copy = existing >= 0 || project_stored(save_as_old_name);
-  if (project_save() == 1) {
+  if (project_save() == project_saved) {
     if (report_success) project_message("Save Complete!", return_page);
-    return 1;
+    return project_saved;
   }
   project_message(older_copy ? no_room_message : no_room_new_message, return_page);
-  return 0;
+  return project_not_saved;
 }
 
 void project_save_pressed(uint32_t return_page) {
@@ -130,10 +130,10 @@ int project_save_as(const char* typed, uint32_t return_page) {
   save_as_old_name = old_name;
   const int saved = project_save_and_report(return_page, true);
   save_as_old_name = nullptr;
-  if (saved == 1) return 1;
+  if (saved == project_saved) return project_saved;
   // Nothing was stored under the new name: the project keeps its old one.
   text_copy(old_name, open_project.project_name, project_text_size);
-  return 0;
+  return project_not_saved;
 }
 
 bool project_close_pressed(uint32_t return_page) {

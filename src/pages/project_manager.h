@@ -24,7 +24,7 @@ void project_manager_reset();
 // Saves open_project. With `report_success` the user is told "Save Complete!";
 // a save the store has no room for is always reported, and so is a name
 // that a file of another kind has (that file stays). Messages return to
-// `return_page`. 1 when saved.
+// `return_page`. project_saved or project_not_saved, as project_save.
 int project_save_and_report(uint32_t return_page, bool report_success);
 // Shows a message on the Information page with a return to `return_page`.
 void project_message(const char* text, uint32_t return_page);
@@ -35,7 +35,8 @@ void project_save_pressed(uint32_t return_page);
 // characters) with "~" appended becomes the project's name and the project
 // is saved under it. A name that a file of another kind has is refused
 // (names are shared by every file of the store), and a save the store has
-// no room for keeps the old name; either way with a message. 1 when saved.
+// no room for keeps the old name; either way with a message.
+// project_saved or project_not_saved.
 int project_save_as(const char* typed, uint32_t return_page);
 // The editors' Close button: back to the Project Manager, or, when the open
 // project has changes, the question whether to save them first (answered

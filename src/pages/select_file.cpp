@@ -4,8 +4,11 @@
 
 #include "app/pages.h"
 #include "base/input.h"
+#include "base/text.h"
 #include "display/gfx.h"
 #include "display/name_text.h"
+#include "media/picture.h"
+#include "media/sound_source.h"
 #include "media/store.h"
 #include "pages/information.h"
 #include "pages/list_wheel.h"
@@ -62,36 +65,23 @@ void copy_bounded(const char* source, char* target, size_t size) {
   target[n] = 0;
 }
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
-// Whether `name` ends in `ending` (its first `length` characters), upper and
-// lower case alike, as Windows matches "*.wav" ("RECORDER.WAV" is listed).
-bool ends_in(const char* name, size_t name_length, const char* ending, size_t length) {
-  if (length == 0 || name_length < length) return false;
-  const char* tail = name + name_length - length;
-  for (size_t i = 0; i < length; ++i)
-    if (lower(tail[i]) != lower(ending[i])) return false;
-  return true;
-}
-
-// Calls `each(ending, length)` for every ending of a list separated by
-// spaces; stops when it answers true, and then answers true.
-template <class F>
-bool any_ending(const char* list, size_t size, F each) {
-  size_t i = 0;
-  while (i < size && list[i]) {
-    while (i < size && list[i] == ' ') ++i;
-    const size_t start = i;
-    while (i < size && list[i] && list[i] != ' ') ++i;
-    if (i > start && each(list + start, i - start)) return true;
-  }
-  return false;
-}
-
+// Whether `name` ends in one of the filter's endings, upper and lower case
+// alike, as Windows matches "*.wav" ("RECORDER.WAV" is listed).
 bool matches_filter(const char* name) {
-  const size_t n = std::strlen(name);
-  return any_ending(select_file_filter, select_file_filter_size,
-                    [&](const char* ending, size_t length) { return ends_in(name, n, ending, length); });
+  return text_ending_in(name, uint32_t(std::strlen(name)), select_file_filter, select_file_filter_size) > 0;
+}
+
+// Calls `each(ending, length)` for every ending of the filter; stops when it
+// answers true.
+template <class F>
+void each_filter_ending(F each) {
+  size_t i = 0;
+  while (i < select_file_filter_size && select_file_filter[i]) {
+    while (i < select_file_filter_size && select_file_filter[i] == ' ') ++i;
+    const size_t start = i;
+    while (i < select_file_filter_size && select_file_filter[i] && select_file_filter[i] != ' ') ++i;
+    if (i > start && each(select_file_filter + start, uint32_t(i - start))) return;
+  }
 }
 
 enum class file_kind { other, sounds, pictures };
@@ -100,17 +90,14 @@ enum class file_kind { other, sounds, pictures };
 // to sounds or to pictures decides.
 file_kind filter_kind() {
   file_kind kind = file_kind::other;
-  auto in_list = [](const char* list, const char* ending, size_t length) {
-    return any_ending(list, std::strlen(list), [&](const char* e, size_t n) {
-      if (n != length) return false;
-      for (size_t i = 0; i < n; ++i)
-        if (lower(e[i]) != lower(ending[i])) return false;
-      return true;
-    });
+  // An ending of the filter belongs to a kind when it is one of the kind's
+  // endings as a whole (".xwav" ends in ".wav" but is none of them).
+  auto one_of = [](const char* ending, uint32_t length, const char* kinds) {
+    return text_ending_in(ending, length, kinds) == length;
   };
-  any_ending(select_file_filter, select_file_filter_size, [&](const char* ending, size_t length) {
-    if (in_list(select_file_sound_endings, ending, length)) kind = file_kind::sounds;
-    if (in_list(select_file_picture_endings, ending, length)) kind = file_kind::pictures;
+  each_filter_ending([&](const char* ending, uint32_t length) {
+    if (one_of(ending, length, sound_source_kinds)) kind = file_kind::sounds;
+    if (one_of(ending, length, picture_file_kinds)) kind = file_kind::pictures;
     return kind != file_kind::other;
   });
   return kind;

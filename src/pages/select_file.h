@@ -22,10 +22,9 @@
 #include "display/widget.h"
 
 // The endings a caller lists, separated by spaces, compared without regard
-// to case ("RECORDER.WAV" is a ".wav").
+// to case ("RECORDER.WAV" is a ".wav"): the managers give the kinds the media
+// layer takes (sound_source_kinds, picture_file_kinds).
 constexpr int select_file_filter_size = 48;
-constexpr const char* select_file_sound_endings = ".wav .ogg";
-constexpr const char* select_file_picture_endings = ".png .jpg .jpeg .gif .bmp .tga";
 // A folder and a file name of any length the systems allow.
 constexpr int select_file_path_size = 1024;
 // The stored last folder: 128 bytes, the path and zeros behind it.

@@ -9,8 +9,10 @@
 #include "display/gfx.h"
 #include "display/name_text.h"
 #include "media/sound.h"
+#include "media/sound_source.h"
 #include "media/store.h"
 #include "platform/audio.h"
+#include "pages/category_list.h"
 #include "pages/delete_question.h"
 #include "pages/information.h"
 #include "pages/list_wheel.h"
@@ -70,17 +72,7 @@ void show(const char* text) {
   current_page = page_information;
 }
 
-void rebuild_list() {
-  for (sound_list_row& row : sound_rows) row.used = 0;
-  int16_t found[fs_max_files];
-  const int count = fs_find_category("Sound", found, fs_max_files);
-  sound_count = uint16_t(count);
-  const int skip = sound_row_count * sound_list_page;
-  for (int row = 0; row < sound_row_count && skip + row < count; ++row) {
-    fs_field(found[skip + row], 0, sound_rows[row].name);
-    sound_rows[row].used = 1;
-  }
-}
+void rebuild_list() { sound_count = category_list_read("Sound", sound_list_page, sound_rows); }
 
 void stop_playing() {
   plat_audio_stop();
@@ -112,7 +104,7 @@ void draw_list() {
     if (row.used) draw_play(row.play_button, is_playing(sound_playing_stored, row.name));
   widget_draw_button(&sound_buttons[sm_name]);
   widget_draw_field(&sound_fields[sm_name_text], sound_name);
-  if (sound_count > uint32_t(sound_row_count) * (sound_list_page + 1u))
+  if (category_list_has_next(sound_count, sound_row_count, sound_list_page))
     widget_draw_button(&sound_buttons[sm_next]);
   if (sound_list_page > 0) widget_draw_button(&sound_buttons[sm_previous]);
 }
@@ -295,8 +287,8 @@ void take_chosen_file() {
 }
 
 void take_typed_name() {
-  if (kb_result != 1) return;
-  kb_result = 0;
+  if (kb_result != kb_accepted) return;
+  kb_result = kb_no_answer;
   if (text_compare(kb_title, keyboard_title, 32) == 0) {
     const int n = text_length(kb_text);
     if (n < kb_text_size - 1) {
@@ -459,21 +451,12 @@ void sound_page_tick() {
 
 namespace {
 // The list's arrows, also worked by the wheel and Page Up / Page Down.
-void list_next() {
-  if (sound_count > uint32_t(sound_row_count) * (sound_list_page + 1u)) {
-    ++sound_list_page;
-    rebuild_list();
-    draw_list();
-  }
+void show_list() {
+  rebuild_list();
+  draw_list();
 }
-
-void list_previous() {
-  if (sound_list_page > 0) {
-    --sound_list_page;
-    rebuild_list();
-    draw_list();
-  }
-}
+void list_next() { category_list_turn(sound_list_page, 1, sound_count, sound_row_count, show_list); }
+void list_previous() { category_list_turn(sound_list_page, -1, sound_count, sound_row_count, show_list); }
 }  // namespace
 
 void sound_page_click() {
@@ -503,7 +486,7 @@ void sound_page_click() {
   for (int r = 0; r < sound_source_count; ++r) {
     if (!sound_sources[r].visible || !widget_hit(&sound_sources[r].button)) continue;
     sound_selected_row = int16_t(r);
-    text_copy(select_file_sound_endings, select_file_filter, select_file_filter_size);
+    text_copy(sound_source_kinds, select_file_filter, select_file_filter_size);
     select_file_return_page = page_sounds;
     sound_file_waiting = 1;
     current_page = page_select_file;

@@ -90,6 +90,25 @@ int plat_last_error();
 // violations; EBUSY and ETXTBSY here). Such an operation is worth another
 // try after a short pause.
 bool plat_error_transient(int error);
+// The system's numbers (plat_last_error) for those two, for no permission,
+// and for a part of a path that is a file where a folder should be (ENOTDIR
+// here, "path not found" on Windows).
+extern const int plat_error_in_use;
+extern const int plat_error_locked;
+extern const int plat_error_access_denied;
+extern const int plat_error_not_a_folder;
+
+// What sets the systems' file systems apart, for the callers and tests
+// that must know. Whether a folder holds things that are no files to read:
+// pipes, devices and the system's own files (/proc) here; on Windows only
+// files and folders.
+extern const bool plat_folders_hold_special_files;
+// Whether every folder holds the system's device names ("NUL.wav" is the
+// null device on Windows), which plat_fopen refuses.
+extern const bool plat_reserved_device_names;
+// Whether a file held open keeps its folder from being removed (Windows);
+// here the folder can go while a program holds a file in it.
+extern const bool plat_open_files_keep_folders;
 
 // Tests make copies fail as the system would: before each plat_copy_file
 // the hook is asked with its two paths and answers the system's error

@@ -34,3 +34,6 @@ void* plat_alloc_large(size_t size);
 
 // Sets (or with nullptr removes) an environment variable of this process.
 void plat_set_env(const char* name, const char* value);
+// The value of an environment variable of this process, as plat_set_env
+// left it; nullptr when it is not set. Valid until the variable changes.
+const char* plat_get_env(const char* name);

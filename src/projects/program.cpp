@@ -81,16 +81,16 @@ uint8_t program_opcode(int n) {
 }
 
 int program_make_room(int position, int n) {
-  if (n < 0 || length() + n >= project_program_size) return -1;
-  if (position < 0 || position > length()) return -1;
+  if (n < 0 || length() + n >= project_program_size) return program_no_room;
+  if (position < 0 || position > length()) return program_no_room;
   for (int k = length() - 1; k >= position; --k) code()[k + n] = code()[k];
-  return 0;
+  return program_done;
 }
 
 int program_insert(int position, int opcode, uint8_t a, uint8_t b, uint8_t c) {
-  if (opcode < program_op_if || opcode > program_op_task) return 0;
+  if (opcode < program_op_if || opcode > program_op_task) return program_done;
   const int size = program_step_length(uint8_t(opcode));
-  if (program_make_room(position, size) != 0) return -1;
+  if (program_make_room(position, size) != program_done) return program_no_room;
   uint8_t* p = code() + position;
   p[0] = uint8_t(opcode);
   if (opcode == program_op_if || opcode == program_op_and || opcode == program_op_condition ||
@@ -104,7 +104,7 @@ int program_insert(int position, int opcode, uint8_t a, uint8_t b, uint8_t c) {
   }
   open_project.program_length = uint8_t(length() + size);
   ++open_project.instruction_count;
-  return 0;
+  return program_done;
 }
 
 void program_delete(int n) {

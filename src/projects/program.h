@@ -44,11 +44,15 @@ int program_count();
 // Opcode of instruction n, or 0xFF when there is none.
 uint8_t program_opcode(int n);
 
-// Opens a gap of n bytes at `position`; -1 (nothing changed) when the
-// program would reach 256 bytes or the position lies beyond its end.
+// Results of program_make_room and program_insert.
+enum : int { program_done = 0, program_no_room = -1 };
+// Opens a gap of n bytes at `position`; program_no_room (nothing changed)
+// when the program would reach 256 bytes or the position lies beyond its end.
 int program_make_room(int position, int n);
-// Inserts one instruction (opcodes 1..7; others are ignored with 0). For a
-// Task, a is the kind, b and c its operands; otherwise a and b are the operands.
+// Inserts one instruction (opcodes 1..7; others are ignored, nothing
+// changed, with program_done). For a Task, a is the kind, b and c its
+// operands; otherwise a and b are the operands. program_no_room as
+// program_make_room.
 int program_insert(int position, int opcode, uint8_t a, uint8_t b, uint8_t c);
 // Removes instruction n.
 void program_delete(int n);

@@ -55,6 +55,22 @@ struct file_reader {
 // Every text field read from a file ends inside its buffer, whatever the file holds.
 void terminate(char* text, int size) { text[size - 1] = 0; }
 
+// A table of `count` names of project_text_size bytes, taken whole or not at
+// all: false, with nothing read, when the file cannot hold it. The first
+// `keep` names go into `names`.
+bool read_names(file_reader& r, int count, int keep, char (*names)[project_text_size]) {
+  if (!r.fits(uint64_t(count) * project_text_size)) return false;
+  char name[project_text_size];
+  for (int k = 0; k < count; ++k) {
+    r.read(name, project_text_size);
+    if (k < keep) {
+      terminate(name, project_text_size);
+      bytes_copy(name, names[k], project_text_size);
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 void project_reset() {
@@ -255,18 +271,10 @@ int project_load() {
     reading = false;
   }
 
-  if (reading && r.fits(uint64_t(nv) * 32)) {
-    for (int k = 0; k < nv; ++k) {
-      r.read(name, project_text_size);
-      if (k < keep_v) {
-        terminate(name, project_text_size);
-        bytes_copy(name, p.variable_names[k], project_text_size);
-      }
-    }
+  if (reading && read_names(r, nv, keep_v, p.variable_names))
     p.variable_count = uint8_t(keep_v);
-  } else {
+  else
     reading = false;
-  }
 
   if (reading && r.fits(uint64_t(ni) * 2)) {
     for (int k = 0; k < ni; ++k) {
@@ -279,18 +287,10 @@ int project_load() {
     reading = false;
   }
 
-  if (reading && r.fits(uint64_t(nt) * 32)) {
-    for (int k = 0; k < nt; ++k) {
-      r.read(name, project_text_size);
-      if (k < keep_t) {
-        terminate(name, project_text_size);
-        bytes_copy(name, p.const_texts[k], project_text_size);
-      }
-    }
+  if (reading && read_names(r, nt, keep_t, p.const_texts))
     p.const_text_count = uint8_t(keep_t);
-  } else {
+  else
     reading = false;
-  }
 
   // A program the file cannot hold whole stays the new project's program.
   if (reading && r.fits(uint64_t(np))) {
@@ -382,7 +382,7 @@ int project_save() {
   if (p.project_name[0] == 0 || length == 0 || header_length < 0 ||
       fs_create(uint32_t(header_length) + length) != fs_ok) {
     p.project_modified = true;
-    return 0;
+    return project_not_saved;
   }
   fs_run();
   bool written = fs_append(header, uint32_t(header_length)) == fs_ok;
@@ -391,7 +391,7 @@ int project_save() {
   fs_run();
   if (!written) {
     p.project_modified = true;
-    return 0;
+    return project_not_saved;
   }
   // The new copy is complete and is the last file of the directory; older
   // copies of the name come before it and go now.
@@ -402,7 +402,7 @@ int project_save() {
     if (fs_delete(older) != fs_ok) break;
     fs_run();
   }
-  return 1;
+  return project_saved;
 }
 
 int project_list_refresh() {

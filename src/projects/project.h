@@ -74,8 +74,9 @@ void project_reset();
 int project_load();
 // Writes open_project to the store under its name: the new copy is written
 // in full before an older file of that name is removed, so a store without
-// room keeps the old one. 1 saved, 0 not saved (no room in the store or its
-// directory); project_modified stays set when nothing was saved.
+// room keeps the old one. project_not_saved when there was no room in the
+// store or its directory; project_modified then stays set.
+enum : int { project_not_saved = 0, project_saved = 1 };
 int project_save();
 // The file's data part as project_save writes it; returns its length, or 0
 // when `size` is too small.

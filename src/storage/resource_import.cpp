@@ -228,7 +228,7 @@ void resource_import() {
     stored.push_back(path);
   }
   if (stored.empty()) return;
-  if (storage_write_file() != 0) {
+  if (storage_write_file() != storage_saved) {
     show("ERROR - The store could not be saved after importing the resource files. They stay in the "
          "folder and are imported again at the next start.");
     return;

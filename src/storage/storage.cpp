@@ -317,11 +317,11 @@ int storage_save() {
     return EACCES;
   }
   const int err = storage_write_file();
-  if (err != 0) {
+  if (err != storage_saved) {
     plat_message_box("Message",
                      "ERROR - The store could not be saved. The storage file from the previous "
                      "run is unchanged; the changes of this run are lost.");
     return err;
   }
-  return 0;
+  return storage_saved;
 }

@@ -57,9 +57,11 @@ void storage_format();  // erase blocks 0..3 and mount an empty store
 // Writes the image to the storage file through a temporary file; on failure
 // the old file stays intact and the user is told. A storage file marked
 // read-only is left as it is, and so is a data folder that went away while
-// the program ran (it is not made again): the user is told. 0 on success.
+// the program ran (it is not made again): the user is told. storage_saved
+// on success, else an errno value.
+constexpr int storage_saved = 0;
 int storage_save();
-// The same write without telling the user: 0 on success, else an errno value.
+// The same write without telling the user: storage_saved, else an errno value.
 int storage_write_file();
 // Deletes the temporary files that a save killed half-way left beside the
 // storage file ("... Storage 400.saving-XXXXXX"). Only the holder of the

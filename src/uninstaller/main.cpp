@@ -16,13 +16,15 @@ void usage(std::FILE* out) {
   std::fprintf(out,
                "Usage: " PLAT_NAME_UNINSTALLER " [--headless] [--continue] [--about] [--root DIR]\n"
                "Asks, then removes the Quorvan Assistant: the program folder, the data folder\n"
-               "with the assistant's store, the shortcut and the uninstall entry.\n"
+               "with the assistant's store, the shortcut and the uninstall entry; while the\n"
+               "assistant runs it removes nothing and asks for the assistant to be closed.\n"
                "  --headless   no windows: texts and messages go to standard error\n"
                "               (also when there is no display)\n"
                "  --continue   without windows, answer Continue (otherwise the answer is Cancel)\n"
                "  --about      without windows, open the About box first\n"
                "  --root DIR   keep drive C: below DIR (same as QUORVAN_ROOT=DIR)\n"
-               "Exit code 0 when it removed the installation, 1 when it was cancelled.\n");
+               "Exit code 0 when it removed the installation, 1 when it was cancelled (or\n"
+               "the assistant runs), 2 for an unknown option.\n");
 }
 }  // namespace
 
@@ -39,11 +41,11 @@ int main(int argc, char** argv) {
       plat_set_env("QUORVAN_ROOT", argv[++i]);
     } else if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
       usage(stdout);
-      return 0;
+      return uninstall_exit_ok;
     } else {
       std::fprintf(stderr, PLAT_NAME_UNINSTALLER ": unknown option %s\n", argv[i]);
       usage(stderr);
-      return 2;
+      return uninstall_exit_usage;
     }
   }
   std::string error;

@@ -120,7 +120,7 @@ int uninstall_run(const uint8_t* icon_png, size_t icon_size) {
     plat_dialog_start(uninstall_title, true, error);
     plat_dialog_show(main_dialog());
   }
-  int result = 1;
+  int result = uninstall_exit_cancelled;
   plat_dialog_event event;
   while (plat_dialog_next_event(event)) {
     if (event.kind == plat_dialog_event_kind::system_command) {
@@ -136,7 +136,7 @@ int uninstall_run(const uint8_t* icon_png, size_t icon_size) {
         continue;
       }
       uninstall_remove();
-      result = 0;
+      result = uninstall_exit_ok;
     }
     break;  // Cancel, Escape, Enter and closing the window remove nothing
   }

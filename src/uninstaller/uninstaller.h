@@ -49,8 +49,11 @@ void uninstall_empty_folder(const char* folder);
 bool uninstall_assistant_running();
 // The removal, ending with the message that it is done.
 void uninstall_remove();
-// Shows the dialog until Continue (0: removed) or Cancel (1: nothing
-// removed). Continue while the assistant runs removes nothing: the user is
-// asked to close it first, and the dialog stays (without windows the run
-// ends with 1).
+// The program's exit codes: the installation was removed (or the help was
+// shown), nothing was removed (Cancel), an option could not be used.
+enum : int { uninstall_exit_ok = 0, uninstall_exit_cancelled = 1, uninstall_exit_usage = 2 };
+// Shows the dialog until Continue (uninstall_exit_ok: removed) or Cancel
+// (uninstall_exit_cancelled: nothing removed). Continue while the assistant
+// runs removes nothing: the user is asked to close it first, and the dialog
+// stays (without windows the run ends as cancelled).
 int uninstall_run(const uint8_t* icon_png, size_t icon_size);

@@ -22,11 +22,8 @@
 #include "support/build_paths.h"
 #include "support/hang_guard.h"
 #include "support/harness.h"
-
-#ifndef _WIN32
 #include "support/program_process.h"
 #include "support/simulator_process.h"
-#endif
 
 namespace fs = std::filesystem;
 
@@ -74,15 +71,15 @@ TEST(UnreadableStore, TheRunSaysWhyAndEndsTouchingNothing) {
     const char* file;            // the storage file made unreadable
     bool (*make)(const fs::path&);  // makes it so
     const char* reason;          // in the message
+    bool here;                   // the system has such a thing
   } rows[] = {
       {"the store is a folder", storage_path, [](const fs::path& p) { return fs::create_directories(p / "inside"); },
-       "("},
+       "(", true},
       {"the older store is a folder, the current one missing", storage_legacy_path,
-       [](const fs::path& p) { return fs::create_directories(p); }, "("},
-#ifndef _WIN32
+       [](const fs::path& p) { return fs::create_directories(p); }, "(", true},
       {"the store is a pipe", storage_path,
        [](const fs::path& p) { return std::system(("mkfifo '" + p.string() + "'").c_str()) == 0; },
-       "not a regular file"},
+       "not a regular file", plat_folders_hold_special_files},
       // A file whose reading fails half-way (here at once: the first page of
       // this process's memory is not mapped).
       {"the store cannot be read", storage_path,
@@ -91,10 +88,10 @@ TEST(UnreadableStore, TheRunSaysWhyAndEndsTouchingNothing) {
          fs::create_symlink("/proc/self/mem", p, ec);
          return !ec;
        },
-       "Input/output error"},
-#endif
+       "Input/output error", plat_folders_hold_special_files},
   };
   for (const row& r : rows) {
+    if (!r.here) continue;
     SCOPED_TRACE(r.what);
     harness::options later;
     later.start = false;
@@ -155,13 +152,13 @@ TEST(VanishedDataFolder, IsNotMadeAgainAtTheEnd) {
   ASSERT_EQ(fs_write_file("Memo", "", "Text", "1.00", memo, sizeof memo), fs_ok);
   std::error_code ec;
   fs::remove_all(h.data_folder(), ec);
-#ifdef _WIN32
-  // Here the lock file, open for the running program alone, keeps the
-  // folder from being removed at all.
-  EXPECT_TRUE(ec);
-  ASSERT_TRUE(fs::exists(fs::path(h.data_folder()) / plat_name_lock_file));
-  GTEST_SKIP() << "the data folder cannot be removed while the program runs";
-#endif
+  if (plat_open_files_keep_folders) {
+    // The lock file, open for the running program alone, keeps the folder
+    // from being removed at all.
+    EXPECT_TRUE(ec);
+    ASSERT_TRUE(fs::exists(fs::path(h.data_folder()) / plat_name_lock_file));
+    GTEST_SKIP() << "the data folder cannot be removed while the program runs";
+  }
   ASSERT_FALSE(ec) << ec.message();
   h.close();
   EXPECT_FALSE(fs::exists(h.data_folder()));
@@ -227,8 +224,8 @@ TEST(Startup, LeftoversOfAKilledSaveOfEitherSystemAreRemoved) {
   for (const auto& n : kept) EXPECT_TRUE(fs::exists(data / n)) << n;
 }
 
-#ifndef _WIN32
-// The real program as a desktop session runs it.
+// The real program as a desktop session runs it, through a POSIX shell: on
+// Linux (tests/app/CMakeLists.txt names these tests).
 namespace {
 
 std::string assistant() { return std::string(qa_binary_dir) + "/quorvan-assistant"; }
@@ -419,4 +416,3 @@ TEST(UnreadableStore, AnotherUsersStoreIsNotReplaced) {
   std::error_code ec;
   fs::remove_all(root, ec);
 }
-#endif

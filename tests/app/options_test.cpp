@@ -2,19 +2,20 @@
 // programs: an option given on the command line wins, and then its
 // variable is not even read, so a bad variable cannot stop such a run;
 // without the option a bad variable stops the program with usage status 2
-// and names the variable. A bad --scale names the range 1 to 4.
+// and names the variable. A bad --scale names the range 1 to 4. Without a
+// display the window's run ends and the dialogs speak on standard error.
+// The programs are started through a POSIX shell (env, timeout): on Linux
+// (tests/app/CMakeLists.txt names these tests).
 #include <gtest/gtest.h>
-
-// The programs are started through a POSIX shell (env, timeout): on Linux.
-#ifndef _WIN32
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "platform/process.h"
 #include "support/build_paths.h"
+#include "support/program_process.h"
 
 namespace fs = std::filesystem;
 
@@ -35,8 +36,8 @@ outcome run(const std::string& env, const std::string& program, const std::strin
                           quoted(err_file.string()) + " >/dev/null";
   const int raw = std::system(cmd.c_str());
   outcome o;
-  o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  if (std::FILE* f = std::fopen(err_file.c_str(), "r")) {
+  o.status = shell_exit_code(raw);
+  if (std::FILE* f = std::fopen(err_file.string().c_str(), "r")) {
     char buf[4096];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) o.err.append(buf, n);
@@ -48,7 +49,7 @@ outcome run(const std::string& env, const std::string& program, const std::strin
 class options_test : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("qa-options-" + std::to_string(::getpid()) + "-" +
+    dir_ = fs::temp_directory_path() / ("qa-options-" + std::to_string(plat_process_self()) + "-" +
                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
@@ -119,6 +120,21 @@ TEST_F(options_test, the_simulator_takes_its_ports_from_the_command_line_before_
   EXPECT_NE(absent.err.find("QUORVAN_SIM_PORTS has a value that cannot be used"), std::string::npos) << absent.err;
 }
 
-}  // namespace
+// Without a display (none named, and SDL left with its drivers that show
+// nothing) the assistant's window cannot open: it says so and ends with 1.
+// The uninstaller's dialog then speaks on standard error and takes its
+// answer from the command line (none given: Cancel, status 1).
+TEST_F(options_test, without_a_display_the_window_ends_the_run_and_the_dialog_speaks_on_standard_error) {
+  const std::string no_display = "-u DISPLAY -u WAYLAND_DISPLAY";
+  const std::string root = quoted((dir_ / "root").string());
+  const outcome window = run(no_display, std::string(qa_binary_dir) + "/quorvan-assistant",
+                             "--ticks 3 --root " + root + " --server-local-port 0 --sim-ports 0:9", dir_);
+  EXPECT_EQ(window.status, 1) << window.err;
+  EXPECT_NE(window.err.find("cannot open the window"), std::string::npos) << window.err;
+  ASSERT_STRNE(qa_tool_quorvan_uninstall, "");
+  const outcome dialog = run(no_display, qa_tool_quorvan_uninstall, "--root " + root, dir_);
+  EXPECT_EQ(dialog.status, 1) << dialog.err;
+  EXPECT_NE(dialog.err.find("[Quorvan Assistant Uninstaller] pressed: Cancel"), std::string::npos) << dialog.err;
+}
 
-#endif  // _WIN32
+}  // namespace

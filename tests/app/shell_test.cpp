@@ -16,9 +16,7 @@
 #include "storage/storage.h"
 #include "support/harness.h"
 #include "support/build_paths.h"
-#ifndef _WIN32
 #include "support/program_process.h"
-#endif
 
 namespace fs = std::filesystem;
 
@@ -114,8 +112,8 @@ TEST(Startup, RevisionFileIsWrittenOnlyWhenMissingOrDifferent) {
   EXPECT_STREQ(data, "4.01");
 }
 
-// Tests that start the real program through a POSIX shell stay on Linux.
-#ifndef _WIN32
+// Tests that start the real program through a POSIX shell stay on Linux
+// (tests/app/CMakeLists.txt names them).
 TEST(SecondInstance, RefusedWithoutTouchingTheStore) {
   harness h;
   h.close();  // the first run saves its store
@@ -126,7 +124,7 @@ TEST(SecondInstance, RefusedWithoutTouchingTheStore) {
 
   // A resource file waiting in the folder must stay for the running instance.
   const fs::path waiting = fs::path(h.data_folder()) / "Waiting.rsc";
-  { std::FILE* f = std::fopen(waiting.c_str(), "wb"); ASSERT_TRUE(f); std::fputs("\x02x", f); std::fclose(f); }
+  { std::FILE* f = std::fopen(waiting.string().c_str(), "wb"); ASSERT_TRUE(f); std::fputs("\x02x", f); std::fclose(f); }
 
   const std::string cmd = std::string("'") + qa_binary_dir + "/quorvan-assistant' --headless --ticks 20 --root '" +
                           h.root() + "' 2> '" + h.root() + "/second.err'";
@@ -141,8 +139,6 @@ TEST(SecondInstance, RefusedWithoutTouchingTheStore) {
   EXPECT_TRUE(fs::exists(waiting));
   EXPECT_EQ(fs::last_write_time(store), saved_time);
 }
-
-#endif
 
 namespace {
 // Two recording pages: a press on the first switches to the second.
@@ -237,9 +233,8 @@ TEST(Refresh, DrawnFrameIsPresentedAtMostEveryHundredMs) {
   EXPECT_FALSE(frame_dirty);
 }
 
-// Tests that start the real program through a POSIX shell stay on Linux.
-#ifndef _WIN32
-// The real program, run as a user would. The tests below start it on roots of
+// The real program, run as a user would, through a POSIX shell: on Linux
+// (tests/app/CMakeLists.txt names these tests). The tests below start it on roots of
 // their own and read what it said on standard error.
 namespace {
 struct run_result {
@@ -258,7 +253,7 @@ run_result run_assistant(const std::string& root, const std::string& args, int d
                           quoted(root) + " " + args + " 2> " + quoted(err_file) + " >/dev/null";
   const int raw = std::system(cmd.c_str());
   run_result r;
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  r.status = shell_exit_code(raw);
   std::FILE* f = std::fopen(err_file.c_str(), "r");
   if (f) {
     char buf[4096];
@@ -335,7 +330,7 @@ TEST(SecondInstance, LockThatCannotBeMadeTouchesNothing) {
   const fs::path data = fs::path(root) / "c/ProgramData/Tessaly Workshop/Quorvan Assistant";
   fs::create_directories(data / "Quorvan Assistant.lock");
   const fs::path waiting = data / "Waiting.rsc";
-  { std::FILE* f = std::fopen(waiting.c_str(), "wb"); ASSERT_TRUE(f); std::fputs("\x02Waiting", f); std::fputc(0, f); std::fputs("\x03xyz", f); std::fclose(f); }
+  { std::FILE* f = std::fopen(waiting.string().c_str(), "wb"); ASSERT_TRUE(f); std::fputs("\x02Waiting", f); std::fputc(0, f); std::fputs("\x03xyz", f); std::fclose(f); }
 
   const run_result r = run_assistant(root, "--ticks 20", 60);
   EXPECT_EQ(r.status, 1) << r.err;
@@ -382,8 +377,8 @@ TEST(Startup, LeftoversOfAKilledSaveAreRemovedOnceTheLockIsHeld) {
                                               "Quorvan Assistant Storage 400.saving-zzzzzz"};
   const std::vector<std::string> kept = {"Quorvan Assistant Storage 400.saving-notes.txt",
                                          "Quorvan Assistant Storage.saving-Ab12Cd", "Other.saving-Ab12Cd"};
-  for (const auto& n : leftovers) { std::FILE* f = std::fopen((data / n).c_str(), "wb"); ASSERT_TRUE(f); std::fputs("junk", f); std::fclose(f); }
-  for (const auto& n : kept) { std::FILE* f = std::fopen((data / n).c_str(), "wb"); ASSERT_TRUE(f); std::fputs("keep", f); std::fclose(f); }
+  for (const auto& n : leftovers) { std::FILE* f = std::fopen((data / n).string().c_str(), "wb"); ASSERT_TRUE(f); std::fputs("junk", f); std::fclose(f); }
+  for (const auto& n : kept) { std::FILE* f = std::fopen((data / n).string().c_str(), "wb"); ASSERT_TRUE(f); std::fputs("keep", f); std::fclose(f); }
 
   // A second copy (the lock is held by this process, as by a running
   // assistant) removes nothing.
@@ -398,7 +393,6 @@ TEST(Startup, LeftoversOfAKilledSaveAreRemovedOnceTheLockIsHeld) {
   for (const auto& n : kept) EXPECT_TRUE(fs::exists(data / n)) << n;
 }
 
-#endif
 
 namespace {
 std::vector<std::string> trace;

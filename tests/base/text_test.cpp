@@ -171,3 +171,38 @@ TEST(KilobytesRounded, ToTheNearestAndNeverNothingForSomething) {
               {134217728, 131072}, {~uint64_t(0), 0xFFFFFFFFu}};
   for (const row& r : rows) EXPECT_EQ(kilobytes_rounded(r.bytes), r.kb) << r.bytes;
 }
+
+// A name's ending in a list of endings separated by spaces: any case, the
+// longest that fits, and never a look past the list's size.
+TEST(TextEndingIn, TheLongestEndingOfTheListInAnyCase) {
+  struct row {
+    const char* name;
+    const char* endings;
+    uint32_t length;
+  } rows[] = {
+      {"Horn.wav", ".wav .ogg", 4},
+      {"RECORDER.WAV", ".wav .ogg", 4},
+      {"c:\\Sounds\\Bell.Ogg", ".wav .ogg", 4},
+      {"Horn.wave", ".wav .ogg", 0},
+      {"wav", ".wav", 0},  // shorter than the ending
+      {".wav", ".wav", 4},
+      {"Engine.JPEG", ".png .jpg .jpeg .gif", 5},
+      {"Engine.jpg", ".png .jpg .jpeg .gif", 4},
+      {"Engine.jpeg", ".peg .jpeg", 5},
+      {"Lights.tar.gz", ".gz .tar.gz", 7},  // the longest, whatever the order
+      {"Lights.tar.gz", ".tar.gz .gz", 7},
+      {"a.tga", "  .bmp   .tga  ", 4},  // spaces of any number
+      {"a.tga", "", 0},
+      {"", ".wav", 0},
+  };
+  for (const row& r : rows)
+    EXPECT_EQ(text_ending_in(r.name, uint32_t(std::strlen(r.name)), r.endings), r.length)
+        << r.name << " in \"" << r.endings << "\"";
+  // Only the name's first `length` characters count.
+  EXPECT_EQ(text_ending_in("Horn.wav.txt", 8, ".wav"), 4u);
+  // A list without a terminator is read to its size only.
+  const char unterminated[8] = {'.', 'w', 'a', 'v', ' ', '.', 'o', 'g'};
+  EXPECT_EQ(text_ending_in("x.og", 4, unterminated, sizeof unterminated), 3u);
+  EXPECT_EQ(text_ending_in("x.ogg", 5, unterminated, sizeof unterminated), 0u);
+  EXPECT_EQ(text_ending_in(nullptr, 0, ".wav"), 0u);
+}

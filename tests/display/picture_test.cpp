@@ -1,12 +1,6 @@
-// Stored pictures drawn from the store, the presentation of the frame and
-// the frame as a PNG file.
+// Stored pictures drawn from the store and the presentation of the frame
+// (the frame as a PNG file: png_test.cpp).
 #include <gtest/gtest.h>
-// The cross build has no libpng: there the frame's PNG is checked by the
-// stored writer's own reader (png_stored_test.cpp).
-#if __has_include(<png.h>)
-#include <png.h>
-#define QA_TEST_LIBPNG 1
-#endif
 
 #include <cstdio>
 #include <cstring>
@@ -206,54 +200,6 @@ TEST(present, frame_goes_to_the_window_as_blue_green_red_zero) {
   plat_window_close();
   gfx_reset();
 }
-
-#if defined(QA_TEST_LIBPNG)
-TEST(png, frame_is_written_and_reads_back) {
-  gfx_reset();
-  draw_colour = 0x07E0;
-  gfx_fill(10, 20, 5, 5);
-  const std::string path = (std::filesystem::temp_directory_path() / "qa_display_frame.png").string();
-  ASSERT_EQ(gfx_write_png(path.c_str()), 0);
-
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str()));
-  EXPECT_EQ(image.width, unsigned(frame_width));
-  EXPECT_EQ(image.height, unsigned(frame_height));
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-  ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
-  const uint8_t* green = &pixels[(size_t(22) * frame_width + 12) * 3];
-  EXPECT_EQ(green[0], 0);
-  EXPECT_EQ(green[1], 255);
-  EXPECT_EQ(green[2], 0);
-  EXPECT_EQ(pixels[0], 255);
-  std::filesystem::remove(path);
-
-  EXPECT_NE(gfx_write_png("/nonexistent-folder/x.png"), 0);
-  gfx_reset();
-}
-
-// The writer without a library gives a PNG that libpng reads as the frame.
-TEST(png, stored_frame_reads_back_with_libpng) {
-  gfx_reset();
-  draw_colour = 0x001F;  // red
-  gfx_fill(700, 500, 3, 3);
-  const std::string path = (std::filesystem::temp_directory_path() / "qa_display_stored.png").string();
-  ASSERT_EQ(gfx_write_png_stored(path.c_str()), 0);
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str()));
-  ASSERT_EQ(image.width, unsigned(frame_width));
-  ASSERT_EQ(image.height, unsigned(frame_height));
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-  ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
-  EXPECT_EQ(0, std::memcmp(pixels.data(), frame_pixels, pixels.size()));
-  std::filesystem::remove(path);
-  gfx_reset();
-}
-#endif
 
 }  // namespace
 

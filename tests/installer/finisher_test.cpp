@@ -2,8 +2,6 @@
 // uninstall entry, the closing delay, and every failure of its table.
 #include "install_fixture.h"
 
-#include <cerrno>
-
 #include "platform/files.h"
 
 namespace {
@@ -12,11 +10,7 @@ std::string said(const std::string& text) { return std::string("[") + finish_tit
 
 // The system's numbers for a file in use (a sharing violation), a file
 // locked, and no permission.
-#ifdef _WIN32
-constexpr int error_in_use = 32, error_locked = 33, error_denied = 5;
-#else
-constexpr int error_in_use = EBUSY, error_locked = ETXTBSY, error_denied = EACCES;
-#endif
+const int error_in_use = plat_error_in_use, error_locked = plat_error_locked, error_denied = plat_error_access_denied;
 
 // Copies to one target fail the way another program holding the file
 // makes them fail, for the first `failures` attempts (-1: every attempt).
@@ -171,11 +165,7 @@ TEST_F(install_fixture, FailuresStopWhereTheyShould) {
       {"desktop is not a folder",
        [](install_fixture& f) { write(f.desktop, "a file"); },
        // The system's number for "a part of the path is not a folder".
-#ifdef _WIN32
-       {"Error - Could not create shortcut! Code:3"},
-#else
-       {"Error - Could not create shortcut! Code:20"},
-#endif
+       {"Error - Could not create shortcut! Code:" + std::to_string(plat_error_not_a_folder)},
        true, false, false},
       {"data folder cannot be made",
        [](install_fixture& f) { write(f.root / "c" / "ProgramData" / "Tessaly Workshop", "a file"); },

@@ -8,19 +8,14 @@
 #include "support/build_paths.h"
 #include "support/program_process.h"
 
-// The programs are started through a POSIX shell here; on Windows the
-// setup program's run under Wine (tests/windows/setup_e2e.sh) installs,
-// starts and removes them.
-#ifndef _WIN32
-
+// The programs are started through a POSIX shell here, on Linux
+// (tests/installer/CMakeLists.txt names these tests); on Windows the setup
+// program's run under Wine (tests/windows/setup_e2e.sh) installs, starts
+// and removes them.
 namespace {
 
 // Runs a shell command line; its exit code (-1 when it did not end normally).
-int run(const std::string& command) {
-  const int status = std::system(command.c_str());
-  if (status == -1 || (status & 0x7F) != 0) return -1;
-  return (status >> 8) & 0xFF;
-}
+int run(const std::string& command) { return shell_exit_code(std::system(command.c_str())); }
 
 std::string quote(const fs::path& p) {
   std::string out = "'";
@@ -274,5 +269,3 @@ TEST_F(programs, UnknownOptionsAreRefused) {
   EXPECT_FALSE(fs::exists(program));
   EXPECT_EQ(start(sandbox(), setup, setup / plat_name_uninstaller, "--continue --bogus"), 2);
 }
-
-#endif  // _WIN32

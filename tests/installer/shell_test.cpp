@@ -59,8 +59,8 @@ std::string exec_program(const std::string& exec_value) {
 
 }  // namespace
 
-#ifndef _WIN32
 TEST_F(install_fixture, ShortcutStartsTheProgramFromItsFolderWhateverItsPathHolds) {
+  if (plat_shortcut_made != plat_shortcut_kind::desktop_entry) GTEST_SKIP() << "the system makes shell links";
   // Folder names with the characters the entry's quoting reserves (a
   // backslash cannot be named: it separates a Windows-style path).
   const char* const folders[] = {"Quorvan Assistant", "Tess $HOME `id` \"q\" 100%"};
@@ -87,7 +87,6 @@ TEST_F(install_fixture, ShortcutStartsTheProgramFromItsFolderWhateverItsPathHold
   EXPECT_FALSE(plat_shortcut_write("c:\\Users\\Public\\Desktop\\Quorvan Assistant.desktop\\x.desktop", "c:\\a", "",
                                    ""));
 }
-#endif
 
 TEST_F(install_fixture, DeleteAtRestartTakesNowWhatCanGo) {
   write(program / "file", "x");
@@ -99,10 +98,9 @@ TEST_F(install_fixture, DeleteAtRestartTakesNowWhatCanGo) {
   EXPECT_TRUE(plat_delete_at_restart((base + "empty").c_str()));
   EXPECT_FALSE(fs::exists(program / "empty"));
   EXPECT_TRUE(plat_delete_at_restart((base + "missing").c_str()));
-#ifndef _WIN32
-  // Nothing here waits for a restart: a folder that is not empty stays.
-  EXPECT_FALSE(plat_delete_at_restart((base + "full").c_str()));
-#endif
+  // A folder that is not empty is marked for the next restart where the
+  // system can wait for one; elsewhere it stays, and the caller hears so.
+  EXPECT_EQ(plat_delete_at_restart((base + "full").c_str()), plat_delete_waits_for_restart);
   EXPECT_TRUE(fs::exists(program / "full" / "inside"));
 }
 
@@ -113,17 +111,17 @@ TEST_F(install_fixture, FinisherMakesTheShortcutWhenTheInstallationFilesBringNon
   EXPECT_FALSE(finish.failed);
   ASSERT_TRUE(fs::exists(program / plat_name_shortcut));
   EXPECT_EQ(read(desktop / plat_name_shortcut), read(program / plat_name_shortcut));
-#ifndef _WIN32
-  const std::string entry = read(program / plat_name_shortcut);
-  EXPECT_EQ(exec_program(value_of(entry, "Exec")), (program / plat_name_assistant).string());
-  EXPECT_EQ(unescape_value(value_of(entry, "Icon")), (program / plat_name_icon).string());
-#else
-  // A shell link: its header's size and the shell link class.
-  const std::string link = read(program / plat_name_shortcut);
-  ASSERT_GE(link.size(), 20u);
-  EXPECT_EQ(link.substr(0, 4), std::string("\x4c\0\0\0", 4));
-  EXPECT_NE(link.find(plat_name_assistant), std::string::npos);
-#endif
+  if (plat_shortcut_made == plat_shortcut_kind::desktop_entry) {
+    const std::string entry = read(program / plat_name_shortcut);
+    EXPECT_EQ(exec_program(value_of(entry, "Exec")), (program / plat_name_assistant).string());
+    EXPECT_EQ(unescape_value(value_of(entry, "Icon")), (program / plat_name_icon).string());
+  } else {
+    // A shell link: its header's size and the shell link class.
+    const std::string link = read(program / plat_name_shortcut);
+    ASSERT_GE(link.size(), 20u);
+    EXPECT_EQ(link.substr(0, 4), std::string("\x4c\0\0\0", 4));
+    EXPECT_NE(link.find(plat_name_assistant), std::string::npos);
+  }
   // A shipped shortcut is taken as it is.
   make_setup(1);
   run_finisher();

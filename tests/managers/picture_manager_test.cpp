@@ -45,7 +45,7 @@ class picture_manager_test : public manager_test {
     click_on(picture_buttons[b_convert]);
     h->tick();
     ASSERT_EQ(h->page(), page_select_file);
-    EXPECT_STREQ(select_file_filter, select_file_picture_endings);
+    EXPECT_STREQ(select_file_filter, picture_file_kinds);
     pick(win_folder, file);
     h->tick(2);
   }

@@ -10,6 +10,7 @@
 #include "manager_fixture.h"
 #include "media/picture.h"
 #include "media/sound.h"
+#include "media/sound_source.h"
 
 using namespace media_inputs;
 
@@ -82,7 +83,7 @@ TEST_F(select_file_folders_test, every_one_of_250_files_is_reached_by_arrows_whe
   for (int i = 0; i < 250; i += 2) touch("C:\\Big\\" + files[size_t(i)]);
   for (int i = 0; i < 30; ++i) std::filesystem::create_directories(host("C:\\Big\\Set " + std::to_string(10 + i)));
   for (int i = 0; i < 40; ++i) touch("C:\\Big\\notes_" + std::to_string(i) + ".txt");
-  call(select_file_sound_endings);
+  call(sound_source_kinds);
   ASSERT_TRUE(click_name(true, "Big"));
   ASSERT_EQ(select_file.file_count, 250u);
   ASSERT_EQ(select_file.folder_count, 30u);

@@ -3,6 +3,7 @@
 // stored-sound list with its pages and delete buttons.
 #include "manager_fixture.h"
 #include "media/sound.h"
+#include "media/sound_source.h"
 #include "pages/drop.h"
 #include "platform/headless.h"
 
@@ -43,7 +44,7 @@ class sound_manager_test : public manager_test {
     click_on(sound_sources[row].button);
     h->tick();
     ASSERT_EQ(h->page(), page_select_file);
-    EXPECT_STREQ(select_file_filter, select_file_sound_endings);
+    EXPECT_STREQ(select_file_filter, sound_source_kinds);
     pick(win_folder, file);
     h->tick(2);
   }

@@ -367,7 +367,6 @@ TEST_F(content_server_test, TheServerAnswersOnlyGoodRequestsAndSaysWhy) {
 // A port another program holds: the server says which and why, and ends
 // with 1. (The system's words are those of Linux here: the suite's program
 // tests run there only.)
-#ifndef _WIN32
 TEST(content_server_program, ABusyPortIsNamedWithTheSystemsReason) {
   content_server_process first;
   ASSERT_TRUE(first.start({"--root", demo_catalogue_path()})) << first.log();
@@ -388,7 +387,6 @@ TEST(content_server_program, ABusyPortIsNamedWithTheSystemsReason) {
   EXPECT_EQ(code, 1) << said;
   EXPECT_NE(said.find("cannot listen on " + listen + ": " + std::strerror(EADDRINUSE)), std::string::npos) << said;
 }
-#endif
 
 TEST(content_server_program, HelpAndACleanEndOnSigintAndSigterm) {
   const std::string bin = content_server_path();

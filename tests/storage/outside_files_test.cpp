@@ -38,14 +38,29 @@ void write_bytes(const fs::path& p, const std::vector<uint8_t>& b) {
   std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
 }
 
-#ifndef _WIN32
+// Only where folders hold pipes (plat_folders_hold_special_files).
 bool make_fifo(const fs::path& p) {
   fs::create_directories(p.parent_path());
   return std::system(("mkfifo '" + p.string() + "'").c_str()) == 0;
 }
-#endif
 
 }  // namespace
+
+// What the platform says of its folders is what they do: a pipe can be made
+// in one exactly where folders hold special files, and a folder with a file
+// held open in it can be removed exactly where open files do not keep it.
+TEST_F(outside_files_test, FoldersHoldWhatThePlatformSays) {
+  const fs::path probe = root_ / "c" / "Probe";
+  EXPECT_EQ(make_fifo(probe / "pipe"), plat_folders_hold_special_files);
+  fs::remove_all(probe);
+  write_text(probe / "held.txt", "held");
+  std::FILE* held = plat_fopen("c:\\Probe\\held.txt", "rb");
+  ASSERT_NE(held, nullptr);
+  std::error_code ec;
+  fs::remove_all(probe, ec);
+  EXPECT_EQ(bool(ec), plat_open_files_keep_folders) << ec.message();
+  std::fclose(held);
+}
 
 // What a reader gets for each kind of thing at a path, in every mode.
 TEST_F(outside_files_test, OnlyRegularFilesAreOpened) {
@@ -76,11 +91,11 @@ TEST_F(outside_files_test, OnlyRegularFilesAreOpened) {
   EXPECT_FALSE(plat_error_text(EACCES).empty());
 }
 
-#ifndef _WIN32
 // A pipe with no writer would keep a plain open waiting for ever; a device
 // is no file to read either. Each is refused at once, in every mode, also
 // when it is found by the case-blind look-up or reached through a link.
 TEST_F(outside_files_test, PipesAndDevicesAreRefusedWithoutWaiting) {
+  if (!plat_folders_hold_special_files) GTEST_SKIP() << "no pipes or devices in this system's folders";
   const fs::path outside = root_ / "c" / "Outside";
   ASSERT_TRUE(make_fifo(outside / "x.wav"));
   ASSERT_TRUE(make_fifo(outside / "Quiet.RSC"));
@@ -112,6 +127,7 @@ TEST_F(outside_files_test, PipesAndDevicesAreRefusedWithoutWaiting) {
 // A pipe named like a resource file in the data folder is named and
 // skipped; the resource files beside it are imported.
 TEST_F(outside_files_test, ImportSkipsAPipeAndTakesTheRest) {
+  if (!plat_folders_hold_special_files) GTEST_SKIP() << "no pipes in this system's folders";
   const fs::path data = host(storage_data_folder);
   const auto good = resource("Good", 700, 3);
   write_bytes(data / "Good.rsc", good);
@@ -131,7 +147,6 @@ TEST_F(outside_files_test, ImportSkipsAPipeAndTakesTheRest) {
   EXPECT_NE(text.find("Something.rsc"), std::string::npos) << text;
   EXPECT_NE(text.find("not a regular file"), std::string::npos) << text;
 }
-#endif
 
 // The package stamp says which package version's resource files the data
 // folder got last. One that is there but cannot be read (a pipe, a folder)
@@ -145,13 +160,13 @@ TEST_F(outside_files_test, PackageStampThatCannotBeReadIsLeftAlone) {
   struct row {
     const char* what;
     bool (*make)(const fs::path&);
+    bool here;  // the system has such a thing in a folder
   } rows[] = {
-      {"a folder", [](const fs::path& p) { return fs::create_directories(p); }},
-#ifndef _WIN32
-      {"a pipe", make_fifo},
-#endif
+      {"a folder", [](const fs::path& p) { return fs::create_directories(p); }, true},
+      {"a pipe", make_fifo, plat_folders_hold_special_files},
   };
   for (const row& r : rows) {
+    if (!r.here) continue;
     SCOPED_TRACE(r.what);
     fs::remove_all(data);
     ASSERT_TRUE(r.make(stamp));
@@ -179,19 +194,19 @@ TEST_F(outside_files_test, ReservedDeviceNamesAreRefusedOnWindows) {
   const fs::path outside = root_ / "c" / "Devices";
   fs::create_directories(outside);
   for (const char* name : ordinary) write_text(outside / name, "data");
-#ifndef _WIN32
-  for (const char* name : reserved) write_text(outside / name, "data");
-#endif
+  // Where they are ordinary names, they are ordinary files.
+  if (!plat_reserved_device_names)
+    for (const char* name : reserved) write_text(outside / name, "data");
   hang_guard guard("opening a device name");
   for (const char* name : reserved) {
     const std::string win = std::string("c:\\Devices\\") + name;
     std::FILE* f = plat_fopen(win.c_str(), "rb");
-#ifdef _WIN32
-    EXPECT_EQ(f, nullptr) << name;
-    EXPECT_EQ(plat_fopen_error(), plat_error_not_a_file) << name;
-#else
-    EXPECT_NE(f, nullptr) << name;
-#endif
+    if (plat_reserved_device_names) {
+      EXPECT_EQ(f, nullptr) << name;
+      EXPECT_EQ(plat_fopen_error(), plat_error_not_a_file) << name;
+    } else {
+      EXPECT_NE(f, nullptr) << name;
+    }
     if (f) std::fclose(f);
   }
   for (const char* name : ordinary) {

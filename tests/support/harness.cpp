@@ -252,7 +252,7 @@ std::string harness::screenshot(const std::string& name) const {
   const std::string path = (dir / (name + ".png")).string();
   std::error_code ec;
   fs::remove(path, ec);  // an old picture must not pass for this one
-  if (gfx_write_png(path.c_str()) != 0) return "";
+  if (gfx_write_png(path.c_str()) != gfx_png_written) return "";
   return path;
 }
 

@@ -44,6 +44,13 @@ std::string shell_quoted(const std::string& text) {
   return out + "'";
 }
 
+int shell_exit_code(int system_status) {
+  // The wait status: the exit code in the second byte, a signal in the low
+  // seven bits.
+  if (system_status == -1 || (system_status & 0x7F) != 0) return -1;
+  return (system_status >> 8) & 0xFF;
+}
+
 bool lock_file_held(const std::string& file) {
   // Read from the system's table of locks: trying to take the lock, even
   // for a moment, could make a program that starts just then think another

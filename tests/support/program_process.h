@@ -54,3 +54,7 @@ class program_process {
 bool lock_file_held(const std::string& file);
 // A shell word for `text`.
 std::string shell_quoted(const std::string& text);
+// The exit code of a command that std::system ran through the POSIX shell,
+// from the status it returned; -1 when the command did not end by itself
+// (a signal) or could not be run.
+int shell_exit_code(int system_status);

@@ -54,7 +54,8 @@ const char* const usage_text =
     "\n"
     "Reply status: 1 ok, 2 no such file, 3 the file changed (stamp differs),\n"
     "4 offset or count outside the file, 5 unknown command, 6 request too short.\n"
-    "SIGINT or SIGTERM end the server.\n";
+    "SIGINT or SIGTERM end the server with exit status 0; wrong options exit with\n"
+    "2, a port that cannot be had with 1.\n";
 
 constexpr uint8_t status_ok = 1;
 constexpr uint8_t status_unknown_file = 2;

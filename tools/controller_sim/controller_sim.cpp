@@ -20,6 +20,7 @@
 #include "base/datagram.h"
 #include "base/le.h"
 #include "base/settings.h"
+#include "platform/system.h"
 #include "platform/udp.h"
 
 namespace fs = std::filesystem;
@@ -521,11 +522,11 @@ int main(int argc, char** argv) {
       return wrong("unknown argument", a.c_str());
     }
   }
-  if (const char* v = std::getenv("QUORVAN_SIM_PORTS"); !ports_given && v && *v && !settings_set_sim_ports(v)) {
+  if (const char* v = plat_get_env("QUORVAN_SIM_PORTS"); !ports_given && v && *v && !settings_set_sim_ports(v)) {
     std::fprintf(stderr, "controller_sim: QUORVAN_SIM_PORTS has a value that cannot be used (IN:OUT)\n");
     return exit_usage;
   }
-  if (const char* v = std::getenv("QUORVAN_SIM_HOST");
+  if (const char* v = plat_get_env("QUORVAN_SIM_HOST");
       !host_given && v && *v && (!plat_ipv4_parse(v, host_address) || !settings_set_sim_host(v))) {
     std::fprintf(stderr, "controller_sim: QUORVAN_SIM_HOST has a value that cannot be used\n");
     return exit_usage;

@@ -429,7 +429,15 @@ bool plat_remove_folder(const char* win_path) {
 
 int plat_last_error() { return last_error; }
 
-bool plat_error_transient(int error) { return error == EBUSY || error == ETXTBSY; }
+const int plat_error_in_use = EBUSY;
+const int plat_error_locked = ETXTBSY;
+const int plat_error_access_denied = EACCES;
+const int plat_error_not_a_folder = ENOTDIR;
+const bool plat_folders_hold_special_files = true;
+const bool plat_reserved_device_names = false;
+const bool plat_open_files_keep_folders = false;
+
+bool plat_error_transient(int error) { return error == plat_error_in_use || error == plat_error_locked; }
 
 bool plat_disk_free_mib(const char* win_path, uint64_t& mib) {
   if (fake_free_on) {

@@ -74,6 +74,9 @@ bool plat_shortcut_write(const char* link, const char* target, const char* icon,
   return true;
 }
 
+const plat_shortcut_kind plat_shortcut_made = plat_shortcut_kind::desktop_entry;
+const bool plat_delete_waits_for_restart = false;
+
 bool plat_delete_at_restart(const char* win_path) {
   const uint32_t attributes = plat_attributes(win_path);
   if (attributes == 0xFFFFFFFFu) return true;  // already gone

@@ -142,3 +142,5 @@ void plat_set_env(const char* name, const char* value) {
   else
     ::unsetenv(name);
 }
+
+const char* plat_get_env(const char* name) { return std::getenv(name); }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/dialog_form.h"
+#include "platform/sdl/sdl_display.h"
 
 namespace {
 
@@ -473,15 +474,7 @@ bool dialog_form_start(std::string& error) {
     error = SDL_GetError();
     return false;
   }
-  // With no display SDL falls back to drivers that show nothing; unless the
-  // user asked for one of them, that is no display at all.
-  const char* driver = SDL_GetCurrentVideoDriver();
-  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-  if (driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy")) && !(asked && *asked)) {
-    error = "no display found (SDL chose the '" + std::string(driver) + "' video driver)";
-    SDL_Quit();
-    return false;
-  }
+  if (sdl_no_display(error)) return false;
   if (TTF_Init() != 0 || !font(font_size)) {
     error = std::string("the dialog font cannot be used: ") + TTF_GetError();
     SDL_Quit();

@@ -36,6 +36,7 @@
 
 #include "platform/backend.h"
 #include "platform/files.h"
+#include "platform/sdl/sdl_display.h"
 #include "platform/sdl/sdl_keys.h"
 
 namespace {
@@ -99,15 +100,7 @@ bool open(const char* title, int width, int height, int asked_scale, std::string
     error = SDL_GetError();
     return false;
   }
-  // With no display SDL falls back to drivers that show nothing; unless the
-  // user asked for one of them, that is no window at all.
-  const char* driver = SDL_GetCurrentVideoDriver();
-  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-  if (driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy")) && !(asked && *asked)) {
-    error = "no display found (SDL chose the '" + std::string(driver) + "' video driver)";
-    SDL_Quit();
-    return false;
-  }
+  if (sdl_no_display(error)) return false;
   SDL_Rect area{};
   const bool area_known = usable_area(area);
   scale = choose_scale(asked_scale, width, height, area_known ? &area : nullptr);

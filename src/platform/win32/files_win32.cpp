@@ -367,7 +367,15 @@ bool plat_remove_folder(const char* win_path) {
 
 int plat_last_error() { return last_error; }
 
-bool plat_error_transient(int error) { return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION; }
+const int plat_error_in_use = ERROR_SHARING_VIOLATION;
+const int plat_error_locked = ERROR_LOCK_VIOLATION;
+const int plat_error_access_denied = ERROR_ACCESS_DENIED;
+const int plat_error_not_a_folder = ERROR_PATH_NOT_FOUND;
+const bool plat_folders_hold_special_files = false;
+const bool plat_reserved_device_names = true;
+const bool plat_open_files_keep_folders = true;
+
+bool plat_error_transient(int error) { return error == plat_error_in_use || error == plat_error_locked; }
 
 bool plat_disk_free_mib(const char* win_path, uint64_t& mib) {
   if (fake_free_on) {

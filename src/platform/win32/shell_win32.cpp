@@ -60,6 +60,9 @@ bool plat_shortcut_write(const char* link, const char* target, const char* icon,
   return saved;
 }
 
+const plat_shortcut_kind plat_shortcut_made = plat_shortcut_kind::shell_link;
+const bool plat_delete_waits_for_restart = true;
+
 bool plat_delete_at_restart(const char* win_path) {
   if (!win_path) return false;
   const std::string path = plat_host_path(win_path);

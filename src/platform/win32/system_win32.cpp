@@ -161,3 +161,6 @@ void plat_set_env(const char* name, const char* value) {
     ::_putenv_s(name, "");
   }
 }
+
+// The C library's copy, which plat_set_env keeps in step with the process's.
+const char* plat_get_env(const char* name) { return std::getenv(name); }
