@@ -1,9 +1,12 @@
 // The Setup page and the setup record it keeps in the store.
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "base/settings.h"
 #include "page_fixture.h"
 #include "storage/fs.h"
+#include "support/build_paths.h"
 
 namespace {
 
@@ -100,20 +103,43 @@ TEST_F(setup_test, the_driver_option_asks_for_the_bridge_each_time_it_is_switche
   EXPECT_EQ(bytes[25], 0);
 }
 
+// The bridge's driver is loaded for real, from its test double: by the
+// option switched on while the page shows, and at start-up by a stored
+// setup that asks for it. The page reports it on its next tick, and on the
+// first tick of every later visit.
 TEST_F(setup_test, a_loaded_bridge_is_reported_on_the_page) {
+  if (*qa_tool_fake_d2xx == 0) GTEST_SKIP() << "this build has no test double of the bridge's driver";
+  std::snprintf(settings.d2xx_path, sizeof settings.d2xx_path, "%s", qa_tool_fake_d2xx);
   enter(page_setup);
   h->tick();
   EXPECT_FALSE(drawn("Serial USB Driver Loaded"));
-  ftdi_usb.loaded = 1;  // what a bridge that loaded reports
+  h->clear_texts();
+  click_on(button_pool[b_driver]);
+  ASSERT_EQ(ftdi_usb.loaded, 1u) << "the test double did not load";
   h->tick();
   EXPECT_TRUE(drawn("Serial USB Driver Loaded"));
+  // Said once: later ticks do not draw it again.
+  h->clear_texts();
+  h->tick(3);
+  EXPECT_FALSE(drawn("Serial USB Driver Loaded"));
 
   // Entering the page with the bridge loaded shows it on the first tick.
-  current_page = page_main;
-  h->tick();
+  click_on(button_pool[b_exit]);
+  ASSERT_EQ(h->page(), page_main);
   h->clear_texts();
   enter(page_setup);
   EXPECT_FALSE(drawn("Serial USB Driver Loaded"));
+  h->tick();
+  EXPECT_TRUE(drawn("Serial USB Driver Loaded"));
+
+  // The stored option loads the driver at the next start's first tick,
+  // before the page is ever shown.
+  h->restart();
+  ASSERT_EQ(setup_record.older_usb_drivers, 1);
+  h->tick(2);
+  ASSERT_EQ(ftdi_usb.loaded, 1u);
+  h->clear_texts();
+  enter(page_setup);
   h->tick();
   EXPECT_TRUE(drawn("Serial USB Driver Loaded"));
 }
