@@ -21,6 +21,13 @@ class setup_test : public page_test {
     fs_read(index, 0, bytes.data(), uint32_t(bytes.size()));
     return bytes;
   }
+  // The record's two bytes after the store header.
+  std::vector<uint8_t> stored_setup_data() {
+    const std::vector<uint8_t> bytes = stored_setup();
+    const int16_t index = fs_find("Setup400");
+    if (index < 0) return {};
+    return std::vector<uint8_t>(bytes.begin() + fs_data_offset(index), bytes.end());
+  }
   void open_keyboard() {
     kb_min_length = 1;
     kb_max_length = 31;
@@ -153,6 +160,45 @@ TEST_F(setup_test, a_stored_record_sets_both_options_at_start) {
   enter(page_setup);
   EXPECT_EQ(button_pool[b_switch].picture, 3);
   EXPECT_EQ(button_pool[b_driver].picture, 1);
+}
+
+// Exit on a store without room: the record the store holds stays, and the
+// user is told that the choice was not saved.
+TEST_F(setup_test, exit_on_a_full_store_keeps_the_old_record_and_says_so) {
+  struct row {
+    const char* what;
+    bool old_record;        // a "Setup400" is stored before
+    uint16_t free_blocks;   // what the store has left
+    bool saved;
+  } rows[] = {
+      {"room", false, 100, true},
+      {"no room, none stored", false, 0, false},
+      {"no room but the old one's block", true, 0, true},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    h.reset();  // one assistant at a time: the old one's end comes first
+    h = std::make_unique<harness>();
+    h->tick(2);
+    if (r.old_record) {
+      const uint8_t alphabetical[2] = {0, 0};
+      ASSERT_EQ(fs_write_file("Setup400", "", "Setup", "2.00", alphabetical, 2), fs_ok);
+    }
+    fs_header.free_blocks = r.free_blocks;  // the rest of the store is taken
+    enter(page_setup);
+    click_on(button_pool[b_switch]);  // QWERTY
+    click_on(button_pool[b_exit]);
+    h->tick(2);
+    if (r.saved) {
+      EXPECT_EQ(h->page(), page_main);
+      EXPECT_EQ(stored_setup_data(), std::vector<uint8_t>({1, 0}));
+    } else {
+      EXPECT_EQ(h->page(), page_information);
+      EXPECT_STREQ(info_message, setup_not_saved_text);
+      EXPECT_EQ(info_return_page, page_main);
+      EXPECT_EQ(stored_setup_data(), r.old_record ? std::vector<uint8_t>({0, 0}) : std::vector<uint8_t>{});
+    }
+  }
 }
 
 }  // namespace
