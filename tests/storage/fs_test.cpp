@@ -287,13 +287,17 @@ TEST_F(fs_test, RewriteReplacesTheStoredFileOnlyWhenTheNewOneFits) {
     storage_format();
     fs_run();
     const auto old_data = pattern_bytes(100, 1);
-    if (r.old_stored) ASSERT_EQ(fs_write_file("Memo", "", "Text", "1.00", old_data.data(), 100), fs_ok);
+    if (r.old_stored) {
+      ASSERT_EQ(fs_write_file("Memo", "", "Text", "1.00", old_data.data(), 100), fs_ok);
+    }
     fs_header.free_blocks = r.free_blocks;  // the rest of the store is taken
     const uint16_t files = fs_header.file_count;
     const auto new_data = pattern_bytes(r.new_total - header, 2);
     EXPECT_EQ(fs_write_file("Memo", "", "Text", "1.00", new_data.data(), uint32_t(new_data.size())), r.result);
     EXPECT_EQ(fs_state(), 3);
-    if (r.old_stored || r.result == fs_ok) EXPECT_EQ(valid_headers(), 1);
+    if (r.old_stored || r.result == fs_ok) {
+      EXPECT_EQ(valid_headers(), 1);
+    }
     const int16_t i = fs_find("Memo");
     if (r.result == fs_ok) {
       ASSERT_GE(i, 0);
