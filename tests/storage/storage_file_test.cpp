@@ -424,20 +424,33 @@ TEST_F(import_test, FileThatChangesWhileReadIsNamedAndKeptOutOfTheStore) {
   }
 }
 
+// A store holding "Kept", then an import of two resource files whose third
+// piece in all the store refuses: it falls in "Other", which the listing
+// takes first.
+class refused_import_test : public import_test {
+ protected:
+  void SetUp() override {
+    import_test::SetUp();
+    folder = host(storage_data_folder);
+    kept = resource_bytes("Kept", 50, 8);
+    ASSERT_EQ(resource_store("Kept", kept.data(), uint32_t(kept.size())), fs_ok);
+    free_blocks = fs_header.free_blocks;
+    place_resource(folder, "Refused.rsc", "Refused", 2000, 6);
+    place_resource(folder, "Other.rsc", "Other", 2000, 7);
+    pieces.clear();
+    fs_append_hook = refuse_third_piece;
+    resource_import();
+    fs_append_hook = nullptr;
+  }
+  std::string folder;  // the data folder's host path
+  std::vector<uint8_t> kept;
+  uint16_t free_blocks = 0;
+};
+
 // A piece the store refuses ends the import: no resource file is deleted,
 // nothing of the refused file can be found, and the files stored before
 // stay as they were.
-TEST_F(import_test, StoreThatRefusesAPieceStopsTheImportAndDeletesNothing) {
-  const std::string folder = host(storage_data_folder);
-  const auto kept = resource_bytes("Kept", 50, 8);
-  ASSERT_EQ(resource_store("Kept", kept.data(), uint32_t(kept.size())), fs_ok);
-  // "Other" comes first in the listing; its third piece is refused.
-  place_resource(folder, "Refused.rsc", "Refused", 2000, 6);
-  place_resource(folder, "Other.rsc", "Other", 2000, 7);
-  pieces.clear();
-  fs_append_hook = refuse_third_piece;
-  resource_import();
-  fs_append_hook = nullptr;
+TEST_F(refused_import_test, StoreThatRefusesAPieceStopsTheImportAndDeletesNothing) {
   EXPECT_EQ(pieces.size(), 3u) << "the import went on after the refusal";
   ASSERT_EQ(headless_messages().size(), 1u);
   EXPECT_EQ(headless_messages()[0].text,
@@ -455,19 +468,9 @@ TEST_F(import_test, StoreThatRefusesAPieceStopsTheImportAndDeletesNothing) {
 // refused file instead (resource_store returns without fs_abandon), with
 // the half-made file counted, and every later save of the run is refused
 // as busy.
-TEST_F(import_test, StoreThatRefusesAPieceIsNotLeftWaitingForTheRest) {
+TEST_F(refused_import_test, StoreThatRefusesAPieceIsNotLeftWaitingForTheRest) {
   GTEST_SKIP() << "known fault, reported: after a refused piece the import leaves the store waiting for the "
                   "rest of the file (fs_state 7), counting it, and every later save is refused (fs_busy)";
-  const std::string folder = host(storage_data_folder);
-  const auto kept = resource_bytes("Kept", 50, 8);
-  ASSERT_EQ(resource_store("Kept", kept.data(), uint32_t(kept.size())), fs_ok);
-  const uint16_t free_blocks = fs_header.free_blocks;
-  place_resource(folder, "Refused.rsc", "Refused", 2000, 6);
-  place_resource(folder, "Other.rsc", "Other", 2000, 7);
-  pieces.clear();
-  fs_append_hook = refuse_third_piece;
-  resource_import();
-  fs_append_hook = nullptr;
   EXPECT_EQ(fs_state(), 3);
   EXPECT_EQ(fs_header.file_count, 1);
   EXPECT_EQ(fs_header.free_blocks, free_blocks);
