@@ -18,6 +18,8 @@ gfx_rect dirty_rect = {0, 0, -1, -1};
 
 bool gfx_text_log_on = false;
 std::vector<gfx_text_record> gfx_text_log;
+bool gfx_draw_log_on = false;
+std::vector<gfx_draw_record> gfx_draw_log;
 
 namespace {
 
@@ -203,6 +205,23 @@ void draw_glyph(int font, int g, int32_t x, int32_t y, const uint8_t rgb[3]) {
   }
 }
 
+// A new record of the draw log (only called while it is on).
+gfx_draw_record& logged(gfx_call kind, int x, int y) {
+  gfx_draw_log.emplace_back();
+  gfx_draw_record& r = gfx_draw_log.back();
+  r.kind = kind;
+  r.x = x;
+  r.y = y;
+  r.colour = draw_colour;
+  return r;
+}
+
+void log_area(gfx_call kind, int x, int y, int width, int height) {
+  gfx_draw_record& r = logged(kind, x, y);
+  r.width = width;
+  r.height = height;
+}
+
 }  // namespace
 
 void gfx_expand(uint16_t colour, uint8_t rgb[3]) { expand(colour, rgb); }
@@ -215,6 +234,7 @@ uint32_t gfx_rgb_at(int x, int y) {
 
 void gfx_pixel(uint16_t x, uint16_t y) {
   ++gfx_draw_count;
+  if (gfx_draw_log_on) logged(gfx_call::pixel, x, y);
   uint8_t rgb[3];
   expand(draw_colour, rgb);
   put_pixel(x, y, rgb);
@@ -222,6 +242,7 @@ void gfx_pixel(uint16_t x, uint16_t y) {
 
 void gfx_fill(uint16_t x, uint16_t y, uint16_t width, uint16_t height) {
   ++gfx_draw_count;
+  if (gfx_draw_log_on) log_area(gfx_call::fill, x, y, width, height);
   uint8_t rgb[3];
   expand(draw_colour, rgb);
   for (uint16_t r = 0; r < height; ++r) {
@@ -237,6 +258,7 @@ void gfx_fill(uint16_t x, uint16_t y, uint16_t width, uint16_t height) {
 
 void gfx_fade(uint16_t x, uint16_t y, uint16_t width, uint16_t height) {
   ++gfx_draw_count;
+  if (gfx_draw_log_on) log_area(gfx_call::fade, x, y, width, height);
   for (uint16_t r = 0; r < height; ++r) {
     const uint16_t py = uint16_t(y + r);
     if (py >= frame_height) continue;
@@ -251,6 +273,7 @@ void gfx_fade(uint16_t x, uint16_t y, uint16_t width, uint16_t height) {
 }
 
 void gfx_clear() {
+  if (gfx_draw_log_on) log_area(gfx_call::clear, 0, 0, frame_width, frame_height);
   std::memset(frame_pixels, 0xFF, sizeof frame_pixels);
   frame_dirty = false;
 }
@@ -278,6 +301,11 @@ void gfx_text(int font, uint16_t x, uint16_t y, const char* text, uint16_t width
   }
   if (gfx_text_log_on) {
     gfx_text_log.push_back({std::string(text ? text : "", size_t(n)), font, start, y, draw_colour});
+  }
+  if (gfx_draw_log_on) {
+    gfx_draw_record& r = logged(gfx_call::text, start, y);
+    r.font = font;
+    r.text.assign(text ? text : "", size_t(n));
   }
   if (!f) return;
   uint8_t rgb[3];
@@ -411,6 +439,12 @@ void gfx_picture(int index, uint16_t x, uint16_t y) {
 
 void gfx_picture_body(uint32_t address, uint32_t length, uint16_t x, uint16_t y, bool clear_corners) {
   ++gfx_draw_count;
+  if (gfx_draw_log_on) {
+    gfx_draw_record& r = logged(gfx_call::picture, x, y);
+    r.address = address;
+    r.length = length;
+    r.clear_corners = clear_corners;
+  }
   if (length < 4 || address >= storage_size) return;
   if (length > storage_size - address) length = storage_size - address;
   const uint32_t width = uint32_t(storage_read(address) | (storage_read(address + 1) << 8));
@@ -455,6 +489,7 @@ void gfx_reset() {
   gfx_clear();
   draw_colour = 0;
   dirty_rect = {0, 0, -1, -1};
-  // The log switch belongs to whoever reads the log; only its records go.
+  // The log switches belong to whoever reads the logs; only their records go.
   gfx_text_log.clear();
+  gfx_draw_log.clear();
 }

@@ -63,6 +63,22 @@ struct gfx_text_record {
 extern bool gfx_text_log_on;
 extern std::vector<gfx_text_record> gfx_text_log;
 
+// Every drawing call is logged while this log is on, in the order made
+// (tests rebuild from it which call set each pixel last).
+enum class gfx_call : uint8_t { pixel, fill, fade, clear, text, picture };
+struct gfx_draw_record {
+  gfx_call kind = gfx_call::pixel;
+  int x = 0, y = 0;           // where it draws; a text: where its first glyph goes
+  int width = 0, height = 0;  // fill and fade
+  uint16_t colour = 0;        // draw_colour as the call began
+  int font = 0;               // text
+  std::string text;           // text, as far as it is drawn
+  uint32_t address = 0, length = 0;  // picture body
+  bool clear_corners = false;        // picture body
+};
+extern bool gfx_draw_log_on;
+extern std::vector<gfx_draw_record> gfx_draw_log;
+
 // Width in pixels of a text as gfx_text would draw it.
 int gfx_text_width(int font, const char* text);
 int gfx_font_height(int font);

@@ -26,6 +26,7 @@ size_t plat_get_current_folder(char* buffer, size_t size) {
 
 namespace {
 std::atomic<plat_copy_fault> copy_fault{nullptr};
+std::atomic<plat_size_taken> size_taken{nullptr};
 }  // namespace
 
 void plat_copy_fault_hook(plat_copy_fault hook) { copy_fault.store(hook); }
@@ -33,6 +34,12 @@ void plat_copy_fault_hook(plat_copy_fault hook) { copy_fault.store(hook); }
 int plat_copy_fault_check(const char* from_win_path, const char* to_win_path) {
   const plat_copy_fault hook = copy_fault.load();
   return hook ? hook(from_win_path, to_win_path) : 0;
+}
+
+void plat_file_size_hook(plat_size_taken hook) { size_taken.store(hook); }
+
+void plat_file_size_taken(const char* win_path) {
+  if (const plat_size_taken hook = size_taken.load()) hook(win_path);
 }
 
 namespace {

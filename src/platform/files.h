@@ -34,6 +34,14 @@ std::string plat_error_text(int error);
 
 // Size of a file in bytes; -1 when it cannot be read.
 int64_t plat_file_size(const char* win_path);
+// Tests make a file change at the worst moment, as another program writing
+// it then would: once plat_file_size has measured a file, the hook is called
+// with its path and may grow, shrink or rewrite it before the size is
+// answered. nullptr removes it.
+using plat_size_taken = void (*)(const char* win_path);
+void plat_file_size_hook(plat_size_taken hook);
+// For the backends' plat_file_size: calls the hook, if there is one.
+void plat_file_size_taken(const char* win_path);
 
 // Whether the file exists and is protected against writing: the read-only
 // attribute on Windows; here no write permission bits at all (which root

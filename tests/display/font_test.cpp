@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "base/le.h"
 #include "display/font_metrics.h"
@@ -32,21 +34,68 @@ std::pair<int, int> ink_rows(int font, int ch) {
   return {lo, hi};
 }
 
-TEST(font, layout_widths_and_height_match_the_metric_table) {
+// The controller's three fonts have fixed metrics that the pages' layouts
+// are made for: the heights and the widths of characters 32..126, as the
+// controller draws them.
+const int fixed_height[font_count] = {19, 14, 26};
+const char* const fixed_widths[font_count] = {
+    "4 4 8 9 9 16 12 4 5 5 6 9 4 5 4 4 9 9 9 9 9 9 9 9 9 9 6 6 9 9 9 10 16 11 12 12 12 11 10 12 12 4 9 12 10 13 "
+    "12 12 11 12 12 11 10 12 11 15 11 10 9 5 4 5 9 9 5 9 10 9 10 9 5 10 10 4 4 9 4 14 10 10 10 10 6 9 5 10 9 13 "
+    "9 9 9 6 4 6 12",
+    "3 3 5 6 6 9 8 3 4 4 4 6 3 4 3 3 6 6 6 6 6 6 6 6 6 6 3 3 6 6 6 7 11 8 7 8 7 6 6 8 7 3 6 7 7 10 7 8 7 8 7 7 7 "
+    "7 8 10 7 7 7 4 3 4 6 6 4 6 7 6 7 7 4 7 7 3 3 7 3 11 7 7 7 7 5 7 4 7 6 10 6 6 6 4 3 4 8",
+    "6 7 10 12 12 18 16 5 7 7 9 13 6 7 6 6 12 12 12 12 12 12 12 12 12 12 7 7 13 13 13 13 21 15 16 16 16 15 13 17 "
+    "16 5 12 16 13 17 16 17 15 17 16 15 15 16 15 21 15 15 12 7 6 7 13 12 7 12 13 12 13 12 7 13 13 5 6 12 5 19 13 "
+    "13 13 13 8 12 7 13 13 19 12 11 11 9 6 9 16",
+};
+
+std::vector<int> widths_of(int font) {
+  std::vector<int> v;
+  std::istringstream in(fixed_widths[font]);
+  for (int w; in >> w;) v.push_back(w);
+  return v;
+}
+
+// The rightmost column of the frame holding ink in rows 0..height-1; -1
+// when none.
+int last_ink_column(int height) {
+  for (int x = frame_width - 1; x >= 0; --x)
+    for (int y = 0; y < height; ++y)
+      if (gfx_rgb_at(x, y) != 0xFFFFFF) return x;
+  return -1;
+}
+
+TEST(font, every_glyph_has_the_controllers_height_and_width) {
   for (int font = 0; font < font_count; ++font) {
-    const uint8_t* f = font_table[font];
     SCOPED_TRACE(font);
+    const std::vector<int> widths = widths_of(font);
+    ASSERT_EQ(widths.size(), size_t(font_char_count));
+    const uint8_t* f = font_table[font];
     EXPECT_EQ(f[0], 0);
-    EXPECT_EQ(f[1], font_heights[font]);
-    EXPECT_EQ(gfx_font_height(font), font_heights[font]);
+    EXPECT_EQ(f[1], fixed_height[font]);
+    EXPECT_EQ(gfx_font_height(font), fixed_height[font]);
     // Bitmaps follow the index back to back, each ceil(w * h / 8) bytes.
     uint32_t expect_offset = font_index_size;
     for (int i = 0; i < font_char_count; ++i) {
-      EXPECT_EQ(f[2 + 3 * i], font_widths[font][i]) << "char " << i + 32;
-      EXPECT_EQ(le16(f + 3 + 3 * i), expect_offset) << "char " << i + 32;
-      expect_offset += (uint32_t(f[2 + 3 * i]) * f[1] + 7) / 8;
+      const char text[2] = {char(font_first_char + i), 0};
+      SCOPED_TRACE(text);
+      EXPECT_EQ(f[2 + 3 * i], widths[i]);
+      EXPECT_EQ(le16(f + 3 + 3 * i), expect_offset);
+      expect_offset += (uint32_t(widths[i]) * uint32_t(fixed_height[font]) + 7) / 8;
+      // What the pages measure with, and how far drawing moves on: a bar
+      // drawn after the character ends where the bar alone would end moved
+      // on by the width.
+      EXPECT_EQ(gfx_text_width(font, text), widths[i]);
+      EXPECT_EQ(font_widths[font][i], widths[i]);
+      gfx_reset();
+      gfx_text(font, 0, 0, "|", 100, 0);
+      const int bar_end = last_ink_column(fixed_height[font]);
+      gfx_reset();
+      gfx_text(font, 0, 0, (std::string(text) + "|").c_str(), 100, 0);
+      EXPECT_EQ(last_ink_column(fixed_height[font]), widths[i] + bar_end);
     }
   }
+  gfx_reset();
 }
 
 TEST(font, every_printable_glyph_has_ink_and_space_has_none) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -530,10 +531,33 @@ TEST(Widgets, DamagedLayoutsLeaveWidgetsAlone) {
   EXPECT_EQ(widget_draw_button(&b), 0);
 }
 
+// A store name holds at most 31 characters, and so does the layout name: a
+// longer one keeps its first 31, and records come from the file stored under
+// those.
 TEST(Widgets, LayoutNameIsCutTo31Characters) {
-  widget_reset();
+  const struct {
+    const char* given;
+    const char* kept;
+  } cases[] = {
+      {"QA A name far longer than thirty-one characters", "QA A name far longer than thirt"},
+      {"QA Exactly thirty-one character", "QA Exactly thirty-one character"},
+      {"QA Exactly thirty-one characterX", "QA Exactly thirty-one character"},
+      {"QA Short", "QA Short"},
+      {"", ""},
+      {nullptr, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.given ? c.given : "(none)");
+    std::memset(layout_name, 'x', sizeof layout_name);
+    layout_use(c.given);
+    EXPECT_STREQ(layout_name, c.kept);
+  }
+  fresh_store();
+  write_layout("QA A name far longer than thirt", fixture_layout(1));
   layout_use("QA A name far longer than thirty-one characters");
-  EXPECT_EQ(std::string(layout_name).size(), 31u);
+  button_rec b;
+  ASSERT_EQ(layout_button(&b, 0), 1);
+  EXPECT_EQ(std::vector<int>({b.x, b.y, b.width, b.height}), std::vector<int>({10, 20, 30, 40}));
 }
 
 }  // namespace

@@ -291,11 +291,23 @@ TEST_F(light_test, the_average_keyboard_refuses_everything_for_a_range_shorter_t
     h->tick();
     ASSERT_EQ(h->page(), page_numeric);
     EXPECT_EQ(num_max, length);
-    for (const char* v : {"1", "2", "0"}) {
+    // The lowest average is 2, the highest the range's length: every value
+    // lies below the one or above the other, and the keyboard names which.
+    const struct {
+      const char* value;
+      const char* said;
+      const char* not_said;
+    } entries[] = {
+        {"1", "Error - Value too low", "Error - Value too high"},
+        {"2", "Error - Value too high", "Error - Value too low"},
+        {"0", "Error - Value too low", "Error - Value too high"},
+    };
+    for (const auto& e : entries) {
       h->clear_texts();
-      type(std::string(v) + "\r");
-      EXPECT_EQ(h->page(), page_numeric) << v;
-      EXPECT_TRUE(drawn("Error - Value too low") || drawn("Error - Value too high")) << v;
+      type(std::string(e.value) + "\r");
+      EXPECT_EQ(h->page(), page_numeric) << e.value;
+      EXPECT_TRUE(drawn(e.said)) << e.value;
+      EXPECT_FALSE(drawn(e.not_said)) << e.value;
       for (int i = 0; i < 3; ++i) type("\b");
     }
     cancel_number();

@@ -22,17 +22,54 @@ bool entry_line_has_ink(int i) {
   return false;
 }
 
-std::string free_storage_expected() {
-  return "Free Storage = " + std::to_string(uint64_t(fs_header.free_blocks) * 4096 / 1342177) + "%";
+// The Main page's figure: the free part of the store's 32768 blocks in whole
+// percent, the fraction cut off.
+std::string free_storage_shown(uint32_t free_blocks) {
+  return "Free Storage = " + std::to_string(free_blocks * 100 / 32768) + "%";
+}
+
+// The Free Storage text the page drew last; empty when none.
+std::string free_storage_drawn(harness& h) {
+  std::string last;
+  for (const gfx_text_record& t : h.texts())
+    if (t.text.rfind("Free Storage = ", 0) == 0) last = t.text;
+  return last;
+}
+
+// Leaves the page and comes back, as the managers send the user back: the
+// page is drawn afresh.
+void redraw_main_page(harness& h) {
+  h.clear_texts();
+  current_page = page_setup;
+  h.tick();
+  current_page = page_main;
+  h.tick();
 }
 
 TEST_F(main_page_test, the_page_shows_title_revision_free_storage_and_an_empty_list) {
   EXPECT_TRUE(h->find_text("Quorvan Assistant"));
   EXPECT_TRUE(h->find_text("Revision 4.01"));
-  EXPECT_TRUE(h->find_text(free_storage_expected())) << free_storage_expected();
+  EXPECT_EQ(free_storage_drawn(*h), free_storage_shown(fs_header.free_blocks));
   EXPECT_EQ(list_kind, list_nothing);
   EXPECT_EQ(list_source, 0);
   EXPECT_TRUE(shown_rows().empty());
+  // The figure at the edges of whole percents: 1342177 free bytes make one
+  // percent, and what is short of the next percent is cut off.
+  const struct {
+    uint16_t free_blocks;
+    const char* shown;
+  } figures[] = {
+      {32764, "Free Storage = 99%"}, {32768, "Free Storage = 100%"}, {16384, "Free Storage = 50%"},
+      {3277, "Free Storage = 10%"},  {3276, "Free Storage = 9%"},    {328, "Free Storage = 1%"},
+      {327, "Free Storage = 0%"},    {0, "Free Storage = 0%"},
+  };
+  const uint16_t real_free = fs_header.free_blocks;
+  for (const auto& f : figures) {
+    fs_header.free_blocks = f.free_blocks;
+    redraw_main_page(*h);
+    EXPECT_EQ(free_storage_drawn(*h), f.shown) << f.free_blocks << " blocks free";
+  }
+  fs_header.free_blocks = real_free;
   // Filling the store lowers the figure the page shows the next time.
   std::vector<uint8_t> big(40u << 20, 0x55);
   for (int i = 0; i < 3; ++i) {
@@ -40,13 +77,10 @@ TEST_F(main_page_test, the_page_shows_title_revision_free_storage_and_an_empty_l
     ASSERT_EQ(fs_write_file(name.c_str(), "", "Picture", "1.00", big.data(), uint32_t(big.size())),
               fs_ok);
   }
-  h->clear_texts();
-  current_page = page_setup;
-  h->tick();
-  current_page = page_main;
-  h->tick();
-  EXPECT_TRUE(h->find_text(free_storage_expected())) << free_storage_expected();
-  EXPECT_LT(fs_header.free_blocks * 4096ull / 1342177, 10u);
+  redraw_main_page(*h);
+  // Three files of 10241 blocks each (40 MiB and a header) less.
+  EXPECT_EQ(free_storage_drawn(*h), free_storage_shown(real_free - 3 * 10241u));
+  EXPECT_LT(real_free - 3 * 10241u, 3277u) << "below ten percent";
 }
 
 TEST_F(main_page_test, indicators_follow_the_links) {

@@ -27,18 +27,6 @@ uint32_t rgb_of(uint16_t colour) {
   return uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2];
 }
 
-uint16_t expected_pixel(int X, int Y) {
-  int r = 0, g = 0, b = 0;
-  for (int dy = 0; dy < 2; ++dy)
-    for (int dx = 0; dx < 2; ++dx) {
-      const rgb c = scene(2 * X + dx, 2 * Y + dy);
-      r += c.r;
-      g += c.g;
-      b += c.b;
-    }
-  return expected_colour(r / 4, g / 4, b / 4);
-}
-
 class picture_manager_test : public manager_test {
  protected:
   void choose(const std::string& win_folder, const std::string& file) {
@@ -77,9 +65,9 @@ TEST_F(picture_manager_test, a_bmp_chosen_with_the_mouse_is_stored_and_viewed) {
   int wrong = 0;
   for (int Y = 0; Y < 90; Y += 7)
     for (int X = 0; X < 240; X += 5)
-      if (h->pixel(470 + X, 160 + Y) != rgb_of(expected_pixel(X, Y))) ++wrong;
+      if (h->pixel(470 + X, 160 + Y) != rgb_of(expected_pixel(scene, X, Y))) ++wrong;
   EXPECT_EQ(wrong, 0);
-  EXPECT_EQ(h->pixel(470 + 155, 160 + 45), rgb_of(expected_pixel(155, 45)));  // the signal
+  EXPECT_EQ(h->pixel(470 + 155, 160 + 45), rgb_of(expected_pixel(scene, 155, 45)));  // the signal
   h->screenshot("managers_picture_manager");
 
   // ImageMagick's default BMP of the same scene (124-byte header, pixels at
@@ -329,7 +317,7 @@ TEST_F(picture_preview_test, an_exact_picture_is_stored_at_once) {
   for (int Y = 0; Y < 90; ++Y)
     for (int X = 0; X < 240; ++X) {
       const size_t at = 4 + 2 * (size_t(Y) * 240 + size_t(X));
-      if (uint16_t(png[at] | png[at + 1] << 8) != expected_pixel(X, Y)) ++wrong;
+      if (uint16_t(png[at] | png[at + 1] << 8) != expected_pixel(scene, X, Y)) ++wrong;
     }
   EXPECT_EQ(wrong, 0);
 }

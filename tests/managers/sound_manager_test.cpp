@@ -13,18 +13,6 @@ namespace {
 
 enum { b_back = 1, b_next = 3, b_previous = 4, b_single = 5, b_three = 6, b_name = 7, b_create = 8 };
 
-// The 16-bit samples of a WAV file's data chunk.
-std::vector<int16_t> samples_of(const std::string& path) {
-  const std::vector<uint8_t> wav = read_bytes(path);
-  const long at = data_tag_at(path);
-  std::vector<int16_t> out;
-  if (at < 0) return out;
-  const uint32_t size = le_u32(wav, size_t(at) + 4);
-  for (size_t i = size_t(at) + 8; i + 1 < wav.size() && i + 1 < size_t(at) + 8 + size; i += 2)
-    out.push_back(int16_t(wav[i] | wav[i + 1] << 8));
-  return out;
-}
-
 class sound_manager_test : public manager_test {
  protected:
   // The Main page's Manage button: no mode, page 14.
@@ -95,7 +83,7 @@ TEST_F(sound_manager_test, a_single_sound_named_chosen_and_created_with_the_mous
   create();
   EXPECT_EQ(h->page(), page_sounds);
   const std::vector<uint8_t> data = stored_data("Horn~");
-  const auto samples = samples_of(host("C:\\Sounds\\Horn.wav"));
+  const auto samples = wav_samples(host("C:\\Sounds\\Horn.wav"));
   ASSERT_EQ(samples.size(), 33075u);
   EXPECT_EQ(data, expected_sound({samples}));
   EXPECT_EQ(listed(), std::vector<std::string>{"Horn~"});
@@ -292,7 +280,7 @@ TEST_F(sound_manager_test, a_source_name_of_sixty_characters_is_picked_whole_and
   create();
   EXPECT_EQ(h->page(), page_sounds);
   EXPECT_EQ(stored_data("Platform~"),
-            expected_sound({samples_of(host("C:\\Sounds\\" + base + ".wav"))}));
+            expected_sound({wav_samples(host("C:\\Sounds\\" + base + ".wav"))}));
 }
 
 TEST_F(sound_manager_test, a_full_store_is_reported_and_keeps_nothing) {
@@ -314,7 +302,7 @@ TEST_F(sound_manager_test, a_full_store_is_reported_and_keeps_nothing) {
   fs_run();
   create();
   EXPECT_EQ(h->page(), page_sounds);
-  EXPECT_EQ(stored_data("Steam~"), expected_sound({samples_of(host("C:\\Sounds\\Steam.wav"))}));
+  EXPECT_EQ(stored_data("Steam~"), expected_sound({wav_samples(host("C:\\Sounds\\Steam.wav"))}));
 }
 
 TEST_F(sound_manager_test, the_list_pages_by_17_and_deletes_after_asking) {
@@ -406,9 +394,9 @@ TEST_F(sound_manager_test, a_stored_sound_plays_through_the_sound_output_and_a_s
   // What plays is the stored sound decoded: start, the loop twice, stop,
   // each sample within a 10-bit step of its two source samples' mean.
   std::vector<int16_t> source;
-  const auto start = samples_of(host("C:\\Sounds\\Start.wav"));
-  const auto loop = samples_of(host("C:\\Sounds\\Loop.wav"));
-  const auto stop = samples_of(host("C:\\Sounds\\Stop.wav"));
+  const auto start = wav_samples(host("C:\\Sounds\\Start.wav"));
+  const auto loop = wav_samples(host("C:\\Sounds\\Loop.wav"));
+  const auto stop = wav_samples(host("C:\\Sounds\\Stop.wav"));
   for (const auto* part : {&start, &loop, &loop, &stop})
     for (size_t k = 0; k + 1 < part->size(); k += 2) {
       source.push_back(int16_t(((*part)[k] + (*part)[k + 1]) / 2));

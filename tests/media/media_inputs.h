@@ -46,12 +46,9 @@ inline std::vector<uint8_t> read_bytes(const std::string& path) {
   return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
 }
 
-// A WAV file written by sox from the given 16-bit samples (44.1 kHz mono
-// unless `output_options` asks sox for something else, e.g. "-c 2",
-// "-r 48000", "-b 8", "-e floating-point -b 32").
-inline void sox_wav(const std::string& path, const std::vector<int16_t>& samples,
-                    const std::string& output_options = "") {
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+// The samples as sox's raw input beside `path` (little-endian 16-bit); the
+// raw file's path.
+inline std::string raw_samples_beside(const std::string& path, const std::vector<int16_t>& samples) {
   const std::string raw = path + ".raw";
   std::vector<uint8_t> bytes;
   for (int16_t s : samples) {
@@ -59,6 +56,15 @@ inline void sox_wav(const std::string& path, const std::vector<int16_t>& samples
     bytes.push_back(uint8_t(uint16_t(s) >> 8));
   }
   write_bytes(raw, bytes);
+  return raw;
+}
+
+// A WAV file written by sox from the given 16-bit samples (44.1 kHz mono
+// unless `output_options` asks sox for something else, e.g. "-c 2",
+// "-r 48000", "-b 8", "-e floating-point -b 32").
+inline void sox_wav(const std::string& path, const std::vector<int16_t>& samples,
+                    const std::string& output_options = "") {
+  const std::string raw = raw_samples_beside(path, samples);
   run("sox -t raw -r 44100 -e signed-integer -b 16 -c 1 -L " + quoted(raw) + " " + output_options + " " +
       quoted(path));
   std::filesystem::remove(raw);
@@ -67,14 +73,7 @@ inline void sox_wav(const std::string& path, const std::vector<int16_t>& samples
 // The same recording streamed through a pipe: sox cannot go back to fill in
 // the sizes and leaves its placeholder in the "data" chunk.
 inline void sox_wav_streamed(const std::string& path, const std::vector<int16_t>& samples) {
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  const std::string raw = path + ".raw";
-  std::vector<uint8_t> bytes;
-  for (int16_t s : samples) {
-    bytes.push_back(uint8_t(uint16_t(s)));
-    bytes.push_back(uint8_t(uint16_t(s) >> 8));
-  }
-  write_bytes(raw, bytes);
+  const std::string raw = raw_samples_beside(path, samples);
   run("cat " + quoted(raw) + " | sox -t raw -r 44100 -e signed-integer -b 16 -c 1 -L - -t wav - | cat > " +
       quoted(path));
   std::filesystem::remove(raw);
@@ -250,6 +249,20 @@ inline std::vector<uint8_t> expected_sound(const std::vector<std::vector<int16_t
 
 inline uint16_t expected_colour(int r, int g, int b) { return uint16_t((b >> 3) << 11 | (g >> 2) << 5 | (r >> 3)); }
 
+// The stored word of output pixel (X, Y) of a 480 x 180 picture: the 2 x 2
+// block's channel sums divided by four, then the colour word.
+inline uint16_t expected_pixel(const std::function<rgb(int, int)>& source, int X, int Y) {
+  int r = 0, g = 0, b = 0;
+  for (int dy = 0; dy < 2; ++dy)
+    for (int dx = 0; dx < 2; ++dx) {
+      const rgb c = source(2 * X + dx, 2 * Y + dy);
+      r += c.r;
+      g += c.g;
+      b += c.b;
+    }
+  return expected_colour(r / 4, g / 4, b / 4);
+}
+
 // ---------------------------------------------------------------------------
 // The store as the tests read it.
 
@@ -293,6 +306,18 @@ inline void fill_store(uint32_t blocks_left) {
 
 inline uint32_t le_u32(const std::vector<uint8_t>& v, size_t at) {
   return uint32_t(v.at(at)) | uint32_t(v.at(at + 1)) << 8 | uint32_t(v.at(at + 2)) << 16 | uint32_t(v.at(at + 3)) << 24;
+}
+
+// The 16-bit samples of a WAV file's data chunk.
+inline std::vector<int16_t> wav_samples(const std::string& path) {
+  const std::vector<uint8_t> bytes = read_bytes(path);
+  const long at = data_tag_at(path);
+  std::vector<int16_t> out;
+  if (at < 0) return out;
+  const uint32_t size = le_u32(bytes, size_t(at) + 4);
+  for (size_t i = size_t(at) + 8; i + 1 < bytes.size() && i + 1 < size_t(at) + 8 + size; i += 2)
+    out.push_back(int16_t(bytes[i] | bytes[i + 1] << 8));
+  return out;
 }
 
 }  // namespace media_inputs

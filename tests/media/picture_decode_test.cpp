@@ -12,25 +12,15 @@
 #include "display/gfx.h"
 #include "media/picture.h"
 #include "media/picture_decode.h"
+#include "media_fixture.h"
 #include "media_inputs.h"
-#include "support/harness.h"
 
 using namespace media_inputs;
 
 namespace {
 
-class picture_decoding : public ::testing::Test {
+class picture_decoding : public picture_folder_test {
  protected:
-  void SetUp() override {
-    h = std::make_unique<harness>();
-    folder = h->host("c:\\Pictures");
-    std::filesystem::create_directories(folder);
-  }
-  void TearDown() override { h.reset(); }
-
-  std::string host_of(const std::string& base) const { return folder + "/" + base; }
-  static std::string win_of(const std::string& base) { return "c:\\Pictures\\" + base; }
-
   // Stores the file by the way dropped files take and returns the stored
   // data (empty when refused).
   std::vector<uint8_t> imported(const std::string& base, uint8_t framing = picture_fill) {
@@ -45,8 +35,6 @@ class picture_decoding : public ::testing::Test {
     return data;
   }
 
-  std::unique_ptr<harness> h;
-  std::string folder;
   uint8_t last_result = 0xFF;
 };
 

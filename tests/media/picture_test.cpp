@@ -6,46 +6,18 @@
 #include <memory>
 
 #include "media/picture.h"
+#include "media_fixture.h"
 #include "media_inputs.h"
-#include "support/harness.h"
 
 using namespace media_inputs;
 
 namespace {
 
-class picture_media : public ::testing::Test {
- protected:
-  void SetUp() override {
-    h = std::make_unique<harness>();
-    folder = h->host("c:\\Pictures");
-    std::filesystem::create_directories(folder);
-  }
-  void TearDown() override { h.reset(); }
-
-  std::string host_of(const std::string& base) const { return folder + "/" + base; }
-  static std::string win_of(const std::string& base) { return "c:\\Pictures\\" + base; }
-
-  std::unique_ptr<harness> h;
-  std::string folder;
-};
+using picture_media = picture_folder_test;
 
 // A picture where every pixel differs from its neighbours, so a swapped
 // row, column or channel shows.
 rgb busy(int x, int y) { return {uint8_t(x * 7 + y), uint8_t(y * 3 + x / 5), uint8_t(x ^ (y * 5))}; }
-
-// The stored word of output pixel (X, Y): the 2 x 2 block's channel sums
-// divided by four, then the colour word.
-uint16_t expected_pixel(const std::function<rgb(int, int)>& source, int X, int Y) {
-  int r = 0, g = 0, b = 0;
-  for (int dy = 0; dy < 2; ++dy)
-    for (int dx = 0; dx < 2; ++dx) {
-      const rgb c = source(2 * X + dx, 2 * Y + dy);
-      r += c.r;
-      g += c.g;
-      b += c.b;
-    }
-  return expected_colour(r / 4, g / 4, b / 4);
-}
 
 uint16_t word_at(const std::vector<uint8_t>& data, int X, int Y) {
   const size_t at = 4 + 2 * (size_t(Y) * 240 + size_t(X));

@@ -9,39 +9,14 @@
 
 #include "media/sound.h"
 #include "media/store.h"
+#include "media_fixture.h"
 #include "media_inputs.h"
-#include "support/harness.h"
 
 using namespace media_inputs;
 
 namespace {
 
-class sound_reading : public ::testing::Test {
- protected:
-  void SetUp() override {
-    h = std::make_unique<harness>();
-    std::strcpy(sound_folder, "c:\\Sounds");
-    folder = h->host("c:\\Sounds");
-    std::filesystem::create_directories(folder);
-  }
-  void TearDown() override { h.reset(); }
-  std::string wav(const std::string& base) const { return folder + "/" + base + ".wav"; }
-
-  std::unique_ptr<harness> h;
-  std::string folder;
-};
-
-// The 16-bit samples of a WAV file's data chunk.
-std::vector<int16_t> samples_in(const std::string& path) {
-  const std::vector<uint8_t> bytes = read_bytes(path);
-  const long at = data_tag_at(path);
-  std::vector<int16_t> out;
-  if (at < 0) return out;
-  const uint32_t size = le_u32(bytes, size_t(at) + 4);
-  for (size_t i = size_t(at) + 8; i + 1 < bytes.size() && i + 1 < size_t(at) + 8 + size; i += 2)
-    out.push_back(int16_t(bytes[i] | bytes[i + 1] << 8));
-  return out;
-}
+using sound_reading = sound_folder_test;
 
 std::vector<int16_t> noise(int count, unsigned seed) {
   std::vector<int16_t> v;
@@ -70,7 +45,7 @@ TEST_F(sound_reading, each_part_gives_back_its_source_samples_within_the_loss_of
   const char* names[3] = {"horn_start", "horn_loop", "horn_stop"};
   std::vector<std::vector<int16_t>> decoded(3);
   for (int p = 0; p < 3; ++p) {
-    const std::vector<int16_t> source = samples_in(wav(names[p]));
+    const std::vector<int16_t> source = wav_samples(wav(names[p]));
     ASSERT_FALSE(source.empty()) << names[p];
     ASSERT_EQ(parts[p].count, source.size() / 2) << names[p];
     for (uint32_t k = 0; k < parts[p].count; ++k) {

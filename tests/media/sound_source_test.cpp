@@ -15,24 +15,15 @@
 #include "media/sound.h"
 #include "media/sound_source.h"
 #include "media/store.h"
+#include "media_fixture.h"
 #include "media_inputs.h"
-#include "support/harness.h"
 
 using namespace media_inputs;
 
 namespace {
 
-class sound_source_media : public ::testing::Test {
+class sound_source_media : public sound_folder_test {
  protected:
-  void SetUp() override {
-    h = std::make_unique<harness>();
-    std::strcpy(sound_folder, "c:\\Sounds");
-    folder = h->host("c:\\Sounds");
-    std::filesystem::create_directories(folder);
-  }
-  void TearDown() override { h.reset(); }
-  std::string file(const std::string& name) const { return folder + "/" + name; }
-
   // The sound made from one file of the folder, decoded to 16-bit samples.
   std::vector<int16_t> made(const std::string& name, bool normalise = false) {
     uint32_t parts = 0;
@@ -51,9 +42,6 @@ class sound_source_media : public ::testing::Test {
     while (at < sound_buffer_length && sound_buffer[at] != 0x03) ++at;
     return sound_buffer_length - (at + 1);
   }
-
-  std::unique_ptr<harness> h;
-  std::string folder;
 };
 
 // Signal-to-noise ratio of `got` against `want` in dB, over their common length.
@@ -69,7 +57,7 @@ double snr_db(const std::vector<int16_t>& want, const std::vector<int16_t>& got)
 
 TEST_F(sound_source_media, every_kind_matches_sox_s_own_conversion_through_the_plain_path) {
   // Left: 440 Hz and a sweep; right: 1250 Hz and the same sweep; 3 seconds.
-  const std::string master = file("master.wav");
+  const std::string master = host_of("master.wav");
   run("sox -n -c 3 -r 96000 -b 32 -e floating-point " + quoted(master) +
       " synth 3 sine 440 sine 1250 sine 60:8000 remix 1,3 2,3 gain -n -3");
   struct kind {
@@ -87,11 +75,11 @@ TEST_F(sound_source_media, every_kind_matches_sox_s_own_conversion_through_the_p
   for (const kind& k : kinds) {
     SCOPED_TRACE(k.name);
     if (std::strcmp(k.name, "96k float.wav") == 0)
-      std::filesystem::copy_file(master, file(k.name));
+      std::filesystem::copy_file(master, host_of(k.name));
     else
-      run("sox " + quoted(master) + " " + k.options + " " + quoted(file(k.name)));
+      run("sox " + quoted(master) + " " + k.options + " " + quoted(host_of(k.name)));
     const std::string reference = std::string("ref ") + k.name + ".wav";
-    run("sox " + quoted(file(k.name)) + " -r 44100 -c 1 -b 16 -e signed-integer " + quoted(file(reference)));
+    run("sox " + quoted(host_of(k.name)) + " -r 44100 -c 1 -b 16 -e signed-integer " + quoted(host_of(reference)));
     const std::vector<int16_t> want = made(reference);
     const std::vector<int16_t> got = made(k.name);
     // Three seconds at 22,050 samples a second, to within a sample.
@@ -110,9 +98,9 @@ TEST_F(sound_source_media, a_plain_recording_gives_the_bytes_it_always_gave) {
   for (int i = 0; i < 4001; ++i) samples.push_back(int16_t(30000 * std::sin(i * 0.013) + (i * 7919) % 1201 - 600));
   samples[17] = -32768;
   samples[18] = 32767;
-  sox_wav(file("Plain.wav"), samples);
-  sox_wav(file("Junk.wav"), samples);
-  insert_chunk_before_format(file("Junk.wav"), "JUNK", 28);
+  sox_wav(host_of("Plain.wav"), samples);
+  sox_wav(host_of("Junk.wav"), samples);
+  insert_chunk_before_format(host_of("Junk.wav"), "JUNK", 28);
   for (const char* name : {"Plain", "Junk"}) {
     SCOPED_TRACE(name);
     uint32_t parts = 0;
@@ -126,8 +114,8 @@ TEST_F(sound_source_media, a_plain_recording_gives_the_bytes_it_always_gave) {
 TEST_F(sound_source_media, normalise_raises_a_quiet_recording_to_full_scale_and_keeps_the_parts_in_step) {
   // Two parts 30 and 20 dB below full scale: one gain for both, so the
   // louder reaches full scale and the other stays 10 dB below it.
-  run("sox -n -r 48000 -c 2 " + quoted(file("Soft.wav")) + " synth 0.5 sine 300 gain -30");
-  run("sox -n -r 48000 -c 2 " + quoted(file("Less soft.wav")) + " synth 0.5 sine 300 gain -20");
+  run("sox -n -r 48000 -c 2 " + quoted(host_of("Soft.wav")) + " synth 0.5 sine 300 gain -30");
+  run("sox -n -r 48000 -c 2 " + quoted(host_of("Less soft.wav")) + " synth 0.5 sine 300 gain -20");
   auto peak = [](const std::vector<int16_t>& v) {
     int p = 0;
     for (int16_t x : v) p = std::max(p, std::abs(int(x)));
@@ -143,7 +131,7 @@ TEST_F(sound_source_media, normalise_raises_a_quiet_recording_to_full_scale_and_
   EXPECT_GE(peak(parts[1]), 32767 - 1);
   EXPECT_NEAR(peak(parts[0]), 32767 * std::pow(10, -10 / 20.0), 200);
   // Silence stays silence.
-  sox_wav(file("Silence.wav"), std::vector<int16_t>(64, 0));
+  sox_wav(host_of("Silence.wav"), std::vector<int16_t>(64, 0));
   uint32_t n = 0;
   ASSERT_EQ(sound_make("Silence", "Silence~", &n, true), wav_ok);
   sound_buffer_length = 0;
@@ -157,8 +145,8 @@ TEST_F(sound_source_media, hostile_files_get_a_reason_and_nothing_is_stored_or_a
                                  'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0, 1, 0,
                                  0x40, 0x1F, 0, 0, 0x40, 0x1F, 0, 0, 1, 0, 8, 0,
                                  'd', 'a', 't', 'a', 0xFF, 0xFF, 0xFF, 0xFF};
-    write_bytes(file("Huge.wav"), head);
-    std::filesystem::resize_file(file("Huge.wav"), 44 + 0xFFFFFFFFull);
+    write_bytes(host_of("Huge.wav"), head);
+    std::filesystem::resize_file(host_of("Huge.wav"), 44 + 0xFFFFFFFFull);
   }
   // The same claim in a short file is a recording whose writer never filled
   // its size in: read as far as the file goes.
@@ -171,24 +159,24 @@ TEST_F(sound_source_media, hostile_files_get_a_reason_and_nothing_is_stored_or_a
       wav.push_back(uint8_t(i * 1000));
       wav.push_back(uint8_t((i * 1000) >> 8));
     }
-    write_bytes(file("Claims.wav"), wav);
+    write_bytes(host_of("Claims.wav"), wav);
   }
   // OGG files: cut in the middle, cut at a page boundary, a damaged byte.
-  run("sox -n -r 44100 -c 2 " + quoted(file("Good.ogg")) + " synth 2 sine 440 sine 660");
-  const std::vector<uint8_t> ogg = read_bytes(file("Good.ogg"));
-  write_bytes(file("Cut.ogg"), std::vector<uint8_t>(ogg.begin(), ogg.begin() + long(ogg.size() / 2)));
+  run("sox -n -r 44100 -c 2 " + quoted(host_of("Good.ogg")) + " synth 2 sine 440 sine 660");
+  const std::vector<uint8_t> ogg = read_bytes(host_of("Good.ogg"));
+  write_bytes(host_of("Cut.ogg"), std::vector<uint8_t>(ogg.begin(), ogg.begin() + long(ogg.size() / 2)));
   size_t last_page = 0;
   for (size_t p = 0; p + 4 <= ogg.size(); ++p)
     if (std::memcmp(ogg.data() + p, "OggS", 4) == 0) last_page = p;
   ASSERT_GT(last_page, 0u);
-  write_bytes(file("Cut at a page.ogg"), std::vector<uint8_t>(ogg.begin(), ogg.begin() + long(last_page)));
+  write_bytes(host_of("Cut at a page.ogg"), std::vector<uint8_t>(ogg.begin(), ogg.begin() + long(last_page)));
   std::vector<uint8_t> damaged = ogg;
   damaged[damaged.size() / 2] ^= 0x10;
-  write_bytes(file("Damaged.ogg"), damaged);
-  write_bytes(file("One byte.ogg"), {'O'});
-  write_bytes(file("Capture only.ogg"), {'O', 'g', 'g', 'S'});
+  write_bytes(host_of("Damaged.ogg"), damaged);
+  write_bytes(host_of("One byte.ogg"), {'O'});
+  write_bytes(host_of("Capture only.ogg"), {'O', 'g', 'g', 'S'});
   // A WAV named .ogg is read as the WAV it is.
-  sox_wav(file("Named wrongly.ogg"), {100, 200, 300, 400});
+  sox_wav(host_of("Named wrongly.ogg"), {100, 200, 300, 400});
 
   struct row {
     const char* name;

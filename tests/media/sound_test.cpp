@@ -7,25 +7,15 @@
 
 #include "media/sound.h"
 #include "media/store.h"
+#include "media_fixture.h"
 #include "media_inputs.h"
-#include "support/harness.h"
 
 using namespace media_inputs;
 
 namespace {
 
-class sound_media : public ::testing::Test {
+class sound_media : public sound_folder_test {
  protected:
-  void SetUp() override {
-    h = std::make_unique<harness>();
-    std::strcpy(sound_folder, "c:\\Sounds");
-    folder = h->host("c:\\Sounds");
-    std::filesystem::create_directories(folder);
-  }
-  void TearDown() override { h.reset(); }
-
-  std::string wav(const std::string& base) const { return folder + "/" + base + ".wav"; }
-
   // Makes and stores a sound as the page does; returns the result code.
   uint8_t make_and_store(const char* list, const char* name) {
     uint32_t parts = 0;
@@ -36,9 +26,6 @@ class sound_media : public ::testing::Test {
     sound_buffer_length = 0;
     return r;
   }
-
-  std::unique_ptr<harness> h;
-  std::string folder;
 };
 
 std::vector<int16_t> ramp(size_t n, int start, int step) {

@@ -90,30 +90,46 @@ TEST_F(escape_enter_test, escape_leaves_the_choice_pages_as_their_exit_does) {
 }
 
 TEST_F(escape_enter_test, escape_cancels_the_keyboards_and_typing_still_fills_them) {
-  std::strcpy(kb_title, "Project Name");
-  kb_min_length = 2;
-  kb_max_length = 23;
-  kb_return_page = page_main;
-  kb_result = 0;
-  enter(page_keyboard);
-  type("yard");
-  EXPECT_STREQ(kb_text, "yard");
-  h->key(vk_escape);
-  h->tick(2);
-  EXPECT_EQ(h->page(), page_main);
-  EXPECT_EQ(kb_result, 2);
-
-  std::strcpy(num_title, "Index");
-  num_min = 0;
-  num_max = 400;
-  num_return_page = page_main;
-  num_result = 0;
-  enter(page_numeric);
-  type("12");
-  h->key(vk_escape);
-  h->tick(2);
-  EXPECT_EQ(h->page(), page_main);
-  EXPECT_EQ(num_result, 2);
+  // Each keyboard asked as a calling page asks it, typed into, then left by
+  // Escape: cancelled, back on the caller, what was typed not taken.
+  const struct {
+    const char* what;
+    uint32_t page;
+    void (*ask)();
+    const char* typed;
+    const char* (*held)();  // what the keyboard holds once typed into
+    uint8_t* result;
+  } keyboards[] = {
+      {"name keyboard", page_keyboard,
+       [] {
+         std::strcpy(kb_title, "Project Name");
+         kb_min_length = 2;
+         kb_max_length = 23;
+         kb_return_page = page_main;
+       },
+       "yard", [] { return static_cast<const char*>(kb_text); }, &kb_result},
+      {"numeric keyboard", page_numeric,
+       [] {
+         std::strcpy(num_title, "Index");
+         num_min = 0;
+         num_max = 400;
+         num_return_page = page_main;
+       },
+       "12", [] { return static_cast<const char*>(num_entry); }, &num_result},
+  };
+  for (const auto& k : keyboards) {
+    SCOPED_TRACE(k.what);
+    k.ask();
+    *k.result = 0;
+    enter(k.page);
+    type(k.typed);
+    EXPECT_STREQ(k.held(), k.typed);
+    EXPECT_EQ(*k.result, 0) << "answered before Escape";
+    h->key(vk_escape);
+    h->tick(2);
+    EXPECT_EQ(h->page(), page_main);
+    EXPECT_EQ(*k.result, 2);
+  }
 }
 
 }  // namespace

@@ -1,31 +1,35 @@
 // Each utility page in a typical state, written as a PNG for a person to
-// look at (build folder, screenshots/).
+// look at (build folder, screenshots/). The PNG, read back by a decoder of
+// its own, must be the frame the page drew, pixel for pixel, with the
+// page's own texts in it.
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include "page_fixture.h"
+#include "support/screenshot_check.h"
 
 namespace {
 
-// The width and height a PNG file announces (its IHDR chunk); 0, 0 when the
-// file is no PNG.
-std::pair<uint32_t, uint32_t> png_size(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  uint8_t head[24] = {};
-  f.read(reinterpret_cast<char*>(head), sizeof head);
-  static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  if (!f || std::memcmp(head, signature, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0) return {0, 0};
-  auto be32 = [](const uint8_t* b) { return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3]; };
-  return {be32(head + 16), be32(head + 20)};
-}
-
 class screenshots : public page_test {
  protected:
-  void shoot(const char* name) {
+  // Writes the frame as `name` and reads it back: the frame whole, and each
+  // of `texts` (drawn on the page since the last clear_texts) showing all
+  // of its ink.
+  void shoot(const char* name, const std::vector<std::string>& texts) {
     const std::string path = h->screenshot(name);
     ASSERT_FALSE(path.empty()) << name << ": the PNG could not be written";
-    EXPECT_EQ(png_size(path), std::make_pair(800u, 600u)) << path;
+    const screenshot_pixels s = read_screenshot(path);
+    ASSERT_EQ(s.width, frame_width) << path;
+    ASSERT_EQ(s.height, frame_height) << path;
+    EXPECT_EQ(pixels_unlike_frame(s), 0) << path << " is not the frame";
+    for (const std::string& text : texts) {
+      const gfx_text_record* drawn_last = nullptr;
+      for (const gfx_text_record& t : h->texts())
+        if (t.text == text) drawn_last = &t;
+      ASSERT_NE(drawn_last, nullptr) << name << ": \"" << text << "\" was not drawn";
+      EXPECT_EQ(text_ink_missing(s, *drawn_last), 0) << name << ": \"" << text << "\" does not show in " << path;
+    }
   }
 };
 
@@ -34,7 +38,7 @@ class screenshots : public page_test {
 TEST_F(screenshots, FailureToWriteIsReported) {
   const std::string old_path = h->screenshot("pages_unwritable");
   ASSERT_FALSE(old_path.empty());
-  ASSERT_EQ(png_size(old_path), std::make_pair(800u, 600u));
+  EXPECT_EQ(pixels_unlike_frame(read_screenshot(old_path)), 0);
   // The next one cannot be written: a folder takes the file's place.
   std::filesystem::remove(old_path);
   std::filesystem::create_directories(old_path + "/inside");
@@ -43,7 +47,7 @@ TEST_F(screenshots, FailureToWriteIsReported) {
   // An old file is never taken for the new picture: it is removed first.
   { std::ofstream(old_path) << "left from an earlier run"; }
   const std::string again = h->screenshot("pages_unwritable");
-  EXPECT_EQ(png_size(again), std::make_pair(800u, 600u));
+  EXPECT_EQ(pixels_unlike_frame(read_screenshot(again)), 0);
   std::filesystem::remove(again);
 }
 
@@ -52,9 +56,10 @@ TEST_F(screenshots, utility_pages) {
   kb_min_length = 1;
   kb_max_length = 31;
   kb_return_page = page_main;
+  h->clear_texts();
   enter(page_keyboard);
   type("Level crossing ");
-  shoot("pages_keyboard");
+  shoot("pages_keyboard", {"Level crossing "});
 
   std::strcpy(num_title, "Delay");
   num_min = 1;
@@ -62,17 +67,19 @@ TEST_F(screenshots, utility_pages) {
   std::strcpy(num_min_text, "1");
   std::strcpy(num_max_text, "398");
   num_return_page = page_main;
+  h->clear_texts();
   enter(page_numeric);
   type("125");
-  shoot("pages_numeric");
+  shoot("pages_numeric", {"125", "398"});
 
   info_show("Please switch on the controller and plug in the USB cable to try again");
   info_add_yes();
   info_add_no();
   info_return_page = page_main;
+  h->clear_texts();
   enter(page_information);
   h->tick();
-  shoot("pages_information");
+  shoot("pages_information", {"Please switch on the controller and", " plug in the USB cable to try again", "Yes", "No"});
 
   select_text_add(0, "Signal");
   select_text_add(1, "Turnout");
@@ -80,16 +87,19 @@ TEST_F(screenshots, utility_pages) {
   select_text_add(3, "Turntable");
   std::strcpy(select_title, "Choose a Module");
   select_return_page = page_main;
+  h->clear_texts();
   enter(page_select_text);
-  shoot("pages_select_text");
+  shoot("pages_select_text", {"Choose a Module", "Signal", "Turntable"});
 
   button_pick_return_page = page_main;
+  h->clear_texts();
   enter(page_select_button);
-  shoot("pages_select_button");
+  shoot("pages_select_button", {"Select Button"});
 
+  h->clear_texts();
   enter(page_setup);
   h->tick();
-  shoot("pages_setup");
+  shoot("pages_setup", {"Setup", "Keyboard Layout"});
 }
 
 }  // namespace

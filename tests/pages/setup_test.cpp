@@ -1,9 +1,12 @@
 // The Setup page and the setup record it keeps in the store.
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "base/settings.h"
 #include "page_fixture.h"
 #include "storage/fs.h"
+#include "support/build_paths.h"
 
 namespace {
 
@@ -17,6 +20,13 @@ class setup_test : public page_test {
     std::vector<uint8_t> bytes(fs_length(index));
     fs_read(index, 0, bytes.data(), uint32_t(bytes.size()));
     return bytes;
+  }
+  // The record's two bytes after the store header.
+  std::vector<uint8_t> stored_setup_data() {
+    const std::vector<uint8_t> bytes = stored_setup();
+    const int16_t index = fs_find("Setup400");
+    if (index < 0) return {};
+    return std::vector<uint8_t>(bytes.begin() + fs_data_offset(index), bytes.end());
   }
   void open_keyboard() {
     kb_min_length = 1;
@@ -100,20 +110,43 @@ TEST_F(setup_test, the_driver_option_asks_for_the_bridge_each_time_it_is_switche
   EXPECT_EQ(bytes[25], 0);
 }
 
+// The bridge's driver is loaded for real, from its test double: by the
+// option switched on while the page shows, and at start-up by a stored
+// setup that asks for it. The page reports it on its next tick, and on the
+// first tick of every later visit.
 TEST_F(setup_test, a_loaded_bridge_is_reported_on_the_page) {
+  if (*qa_tool_fake_d2xx == 0) GTEST_SKIP() << "this build has no test double of the bridge's driver";
+  std::snprintf(settings.d2xx_path, sizeof settings.d2xx_path, "%s", qa_tool_fake_d2xx);
   enter(page_setup);
   h->tick();
   EXPECT_FALSE(drawn("Serial USB Driver Loaded"));
-  ftdi_usb.loaded = 1;  // what a bridge that loaded reports
+  h->clear_texts();
+  click_on(button_pool[b_driver]);
+  ASSERT_EQ(ftdi_usb.loaded, 1u) << "the test double did not load";
   h->tick();
   EXPECT_TRUE(drawn("Serial USB Driver Loaded"));
+  // Said once: later ticks do not draw it again.
+  h->clear_texts();
+  h->tick(3);
+  EXPECT_FALSE(drawn("Serial USB Driver Loaded"));
 
   // Entering the page with the bridge loaded shows it on the first tick.
-  current_page = page_main;
-  h->tick();
+  click_on(button_pool[b_exit]);
+  ASSERT_EQ(h->page(), page_main);
   h->clear_texts();
   enter(page_setup);
   EXPECT_FALSE(drawn("Serial USB Driver Loaded"));
+  h->tick();
+  EXPECT_TRUE(drawn("Serial USB Driver Loaded"));
+
+  // The stored option loads the driver at the next start's first tick,
+  // before the page is ever shown.
+  h->restart();
+  ASSERT_EQ(setup_record.older_usb_drivers, 1);
+  h->tick(2);
+  ASSERT_EQ(ftdi_usb.loaded, 1u);
+  h->clear_texts();
+  enter(page_setup);
   h->tick();
   EXPECT_TRUE(drawn("Serial USB Driver Loaded"));
 }
@@ -127,6 +160,45 @@ TEST_F(setup_test, a_stored_record_sets_both_options_at_start) {
   enter(page_setup);
   EXPECT_EQ(button_pool[b_switch].picture, 3);
   EXPECT_EQ(button_pool[b_driver].picture, 1);
+}
+
+// Exit on a store without room: the record the store holds stays, and the
+// user is told that the choice was not saved.
+TEST_F(setup_test, exit_on_a_full_store_keeps_the_old_record_and_says_so) {
+  struct row {
+    const char* what;
+    bool old_record;        // a "Setup400" is stored before
+    uint16_t free_blocks;   // what the store has left
+    bool saved;
+  } rows[] = {
+      {"room", false, 100, true},
+      {"no room, none stored", false, 0, false},
+      {"no room but the old one's block", true, 0, true},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    h.reset();  // one assistant at a time: the old one's end comes first
+    h = std::make_unique<harness>();
+    h->tick(2);
+    if (r.old_record) {
+      const uint8_t alphabetical[2] = {0, 0};
+      ASSERT_EQ(fs_write_file("Setup400", "", "Setup", "2.00", alphabetical, 2), fs_ok);
+    }
+    fs_header.free_blocks = r.free_blocks;  // the rest of the store is taken
+    enter(page_setup);
+    click_on(button_pool[b_switch]);  // QWERTY
+    click_on(button_pool[b_exit]);
+    h->tick(2);
+    if (r.saved) {
+      EXPECT_EQ(h->page(), page_main);
+      EXPECT_EQ(stored_setup_data(), std::vector<uint8_t>({1, 0}));
+    } else {
+      EXPECT_EQ(h->page(), page_information);
+      EXPECT_STREQ(info_message, setup_not_saved_text);
+      EXPECT_EQ(info_return_page, page_main);
+      EXPECT_EQ(stored_setup_data(), r.old_record ? std::vector<uint8_t>({0, 0}) : std::vector<uint8_t>{});
+    }
+  }
 }
 
 }  // namespace

@@ -330,55 +330,50 @@ TEST_F(edit_page_test, save_and_save_as) {
   EXPECT_LT(fs_find("Factory"), 0);
 }
 
-TEST_F(edit_page_test, a_full_store_keeps_the_saved_copy_and_says_so) {
-  click_on(button_pool[10]);
-  message_exit();
-  const std::vector<uint8_t> saved = stored("Yard~");
-  add_buttons(2);
-  fs_header.free_blocks = 0;
-  click_on(button_pool[10]);
-  EXPECT_EQ(message(), "Not enough room in the store - Project not saved! The older copy is kept.");
-  message_exit();
-  EXPECT_TRUE(open_project.project_modified);
-  EXPECT_EQ(stored("Yard~"), saved);
-}
-
-// A project the store holds no copy of yet: a refused save has no older
-// copy to keep, and does not say it has; the project keeps its changes.
-TEST_F(edit_page_test, a_full_store_refusing_a_new_project_promises_no_older_copy) {
-  ASSERT_LT(fs_find("Yard~"), 0);
-  add_buttons(1);
-  fs_header.free_blocks = 0;
-  click_on(button_pool[10]);
-  EXPECT_EQ(message(), "Not enough room in the store - Project not saved!");
-  message_exit();
-  EXPECT_TRUE(open_project.project_modified);
-  EXPECT_LT(fs_find("Yard~"), 0);
-  // Nor under a new name.
-  click_on(button_pool[9]);
-  keyboard_answer("Depot");
-  EXPECT_EQ(message(), "Not enough room in the store - Project not saved!");
-  message_exit();
-  EXPECT_STREQ(open_project.project_name, "Yard~");
-  EXPECT_LT(fs_find("Depot~"), 0);
-}
-
-// A Save As that the store has no room for leaves the project under its
-// old name: the message's "older copy" is the one the project still names.
-TEST_F(edit_page_test, a_save_as_without_room_keeps_the_old_name) {
-  click_on(button_pool[10]);
-  message_exit();
-  const std::vector<uint8_t> saved = stored("Yard~");
-  add_buttons(1);
-  fs_header.free_blocks = 0;
-  click_on(button_pool[9]);
-  keyboard_answer("Depot");
-  EXPECT_EQ(message(), "Not enough room in the store - Project not saved! The older copy is kept.");
-  message_exit();
-  EXPECT_STREQ(open_project.project_name, "Yard~");
-  EXPECT_LT(fs_find("Depot~"), 0);
-  EXPECT_EQ(stored("Yard~"), saved);
-  EXPECT_TRUE(open_project.project_modified);
+// Save and Save As on a store without room: nothing is stored, the project
+// keeps its name and its changes, and the message promises an older copy
+// only where the store holds one.
+TEST_F(edit_page_test, a_full_store_keeps_what_is_stored_and_says_so) {
+  enum { save = 10, save_as = 9 };
+  const char* const kept = "Not enough room in the store - Project not saved! The older copy is kept.";
+  const char* const none = "Not enough room in the store - Project not saved!";
+  const struct {
+    const char* what;
+    bool saved_before;  // the store holds "Yard~" already
+    int button;
+    const char* said;
+  } rows[] = {
+      {"Save over a stored copy", true, save, kept},
+      {"Save As beside a stored copy", true, save_as, kept},
+      {"Save of a project never stored", false, save, none},
+      {"Save As of a project never stored", false, save_as, none},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    h.reset();  // one assistant at a time: the old one's end comes first
+    h = std::make_unique<harness>();
+    h->tick(2);
+    make_project("Yard", np_kt4);
+    if (r.saved_before) {
+      click_on(button_pool[save]);
+      message_exit();
+    }
+    const std::vector<uint8_t> saved = stored("Yard~");
+    ASSERT_EQ(saved.empty(), !r.saved_before);
+    const uint16_t files = fs_header.file_count;
+    add_buttons(2);
+    fs_header.free_blocks = 0;
+    click_on(button_pool[r.button]);
+    if (r.button == save_as) keyboard_answer("Depot");
+    EXPECT_EQ(message(), r.said);
+    message_exit();
+    EXPECT_EQ(h->page(), page_edit_page);
+    EXPECT_TRUE(open_project.project_modified);
+    EXPECT_STREQ(open_project.project_name, "Yard~");
+    EXPECT_EQ(stored("Yard~"), saved);
+    EXPECT_LT(fs_find("Depot~"), 0);
+    EXPECT_EQ(fs_header.file_count, files);
+  }
 }
 
 // Names are shared by every file of the store: Save As and Save do not

@@ -410,6 +410,80 @@ TEST_F(fs_test, HeaderNamesAndFieldsFromOneScan) {
   }
 }
 
+// The pattern every saving page follows: a file of the same name is
+// replaced, and only when the new one is sure to fit in the room the old one
+// leaves; otherwise the store stays as it was, the old file whole.
+TEST_F(fs_test, RewriteReplacesTheStoredFileOnlyWhenTheNewOneFits) {
+  uint8_t h[256];
+  const uint32_t header = uint32_t(fs_make_header(h, "Memo", "", "Text", "1.00"));
+  const struct {
+    const char* what;
+    bool old_stored;     // "Memo" of 100 bytes (one block) is stored first
+    uint16_t free_blocks;
+    uint32_t new_total;  // header and data
+    int result;
+  } rows[] = {
+      {"fits in the free blocks and the old one's", true, 5, 6 * 4096, fs_ok},
+      {"one byte more than that", true, 5, 6 * 4096 + 1, fs_no_room},
+      {"the same without an old file to count", false, 5, 6 * 4096, fs_no_room},
+      {"a new file that fits the free blocks", false, 6, 6 * 4096, fs_ok},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    storage_reset();
+    storage_format();
+    fs_run();
+    const auto old_data = pattern_bytes(100, 1);
+    if (r.old_stored) {
+      ASSERT_EQ(fs_write_file("Memo", "", "Text", "1.00", old_data.data(), 100), fs_ok);
+    }
+    fs_header.free_blocks = r.free_blocks;  // the rest of the store is taken
+    const uint16_t files = fs_header.file_count;
+    const auto new_data = pattern_bytes(r.new_total - header, 2);
+    EXPECT_EQ(fs_write_file("Memo", "", "Text", "1.00", new_data.data(), uint32_t(new_data.size())), r.result);
+    EXPECT_EQ(fs_state(), fs_state_idle);
+    if (r.old_stored || r.result == fs_ok) {
+      EXPECT_EQ(valid_headers(), 1);
+    }
+    const int16_t i = fs_find("Memo");
+    if (r.result == fs_ok) {
+      ASSERT_GE(i, 0);
+      EXPECT_EQ(stored_data(i), new_data);
+      EXPECT_EQ(fs_header.free_blocks, r.free_blocks + (r.old_stored ? 1 : 0) - 6);
+      EXPECT_EQ(fs_header.file_count, r.old_stored ? files : files + 1);
+    } else {
+      EXPECT_EQ(fs_header.free_blocks, r.free_blocks);
+      EXPECT_EQ(fs_header.file_count, files);
+      if (r.old_stored) {
+        ASSERT_GE(i, 0);
+        EXPECT_EQ(stored_data(i), old_data);
+      } else {
+        EXPECT_LT(i, 0);
+      }
+    }
+  }
+}
+
+// A full directory takes no new name, but a file of a name it holds is
+// still replaced in its place.
+TEST_F(fs_test, RewriteInAFullDirectoryReplacesOnlyAStoredName) {
+  ASSERT_EQ(fs_write_file("Memo", "", "Text", "1.00", "old", 3), fs_ok);
+  for (int i = 1; i < fs_max_files; ++i) ASSERT_EQ(create_raw({uint8_t(i)}), 0) << i;
+  ASSERT_EQ(fs_header.file_count, fs_max_files);
+  const uint16_t free_blocks = fs_header.free_blocks;
+  EXPECT_EQ(fs_write_file("Other", "", "Text", "1.00", "new", 3), fs_directory_full);
+  EXPECT_EQ(fs_find("Other"), -1);
+  EXPECT_EQ(fs_header.file_count, fs_max_files);
+  EXPECT_EQ(fs_header.free_blocks, free_blocks);
+  EXPECT_EQ(fs_state(), fs_state_idle);
+  ASSERT_EQ(fs_write_file("Memo", "", "Text", "1.00", "new", 3), fs_ok);
+  const int16_t i = fs_find("Memo");
+  ASSERT_GE(i, 0);
+  EXPECT_EQ(stored_data(i), std::vector<uint8_t>({'n', 'e', 'w'}));
+  EXPECT_EQ(fs_header.file_count, fs_max_files);
+  EXPECT_EQ(fs_header.free_blocks, free_blocks);
+}
+
 // A damaged image: entries and counts that point outside the image or the
 // directory block are absent, never read.
 TEST_F(fs_test, DamagedEntriesAreAbsent) {

@@ -12,29 +12,12 @@
 //
 // QA_POWER_CUT_SEEDS=N runs N seeds instead of the few the test command
 // runs; QA_POWER_CUT_OPS=N sets the operations per seed (at least 2000).
-#include <cstring>
-#include <map>
 #include <random>
 #include <string>
-#include <unordered_map>
 
-#include "store_fixture.h"
+#include "power_cut.h"
 
 namespace {
-
-using file_set = std::map<std::string, std::vector<uint8_t>>;  // name -> header and data
-
-file_set files_in_store() {
-  file_set s;
-  for (int i = 0; i < fs_header.file_count; ++i) {
-    std::vector<uint8_t> all(fs_length(i));
-    fs_read(i, 0, all.data(), uint32_t(all.size()));
-    s[name_of(i)] = all;
-  }
-  return s;
-}
-
-uint32_t blocks_of(size_t bytes) { return uint32_t((bytes + storage_block_size - 1) / storage_block_size); }
 
 // The cut: the observer counts every erase and program; at step `cut_at`
 // the power goes. From then on the run finishes the operation under way (so
@@ -44,25 +27,13 @@ struct power_cut {
   uint64_t steps = 0;
   uint64_t cut_at = UINT64_MAX;
   bool cut = false;
-  std::unordered_map<uint32_t, std::vector<uint8_t>> before_cut;
+  block_keeper before_cut;
 };
 power_cut pc;
 
 void observe(int, uint32_t address, const uint8_t*, uint32_t count) {
   if (!pc.cut && ++pc.steps == pc.cut_at) pc.cut = true;
-  if (!pc.cut || count == 0) return;
-  const uint32_t last = (address + count - 1) / storage_block_size;
-  for (uint32_t b = address / storage_block_size; b <= last; ++b) {
-    if (pc.before_cut.count(b)) continue;
-    const uint8_t* p = storage_image + size_t(b) * storage_block_size;
-    pc.before_cut.emplace(b, std::vector<uint8_t>(p, p + storage_block_size));
-  }
-}
-
-void restore_cut_image() {
-  for (const auto& [b, bytes] : pc.before_cut)
-    std::memcpy(storage_image + size_t(b) * storage_block_size, bytes.data(), storage_block_size);
-  pc.before_cut.clear();
+  if (pc.cut) pc.before_cut.keep(address, count);
 }
 
 uint64_t env_number(const char* name, uint64_t fallback) {
@@ -85,11 +56,7 @@ class power_cut_workload : public store_test {
   // Stores a file in pieces of random sizes (1 to 256 bytes), as a download
   // or an import fills it.
   void create(const std::string& name, uint32_t length, std::mt19937& rng) {
-    std::vector<uint8_t> data = pattern_bytes(length, rng());
-    uint8_t h[fs_max_header];
-    const int hl = fs_make_header(h, name.c_str(), "", "Test", "1.00");
-    std::vector<uint8_t> whole(h, h + hl);
-    whole.insert(whole.end(), data.begin(), data.end());
+    const std::vector<uint8_t> whole = whole_file(name, pattern_bytes(length, rng()));
     ASSERT_EQ(fs_create(uint32_t(whole.size())), fs_ok) << name;
     fs_run();
     for (size_t done = 0; done < whole.size();) {
@@ -113,45 +80,22 @@ class power_cut_workload : public store_test {
   // operation under way may leave.
   void check_after_cut(const file_set& before, const file_set& after, const std::string& where,
                        seed_report& r) {
-    restore_cut_image();
+    pc.before_cut.put_back();
+    pc.before_cut = block_keeper{};
     // The checks' own changes are not part of the run.
     storage_observer = nullptr;
-    fs_reset();
-    fs_mount();
-    fs_run();
-    ASSERT_EQ(fs_state(), fs_state_idle) << where;
+    remount();
     const file_set found = files_in_store();
     const bool old_state = found == before, new_state = found == after;
     ASSERT_TRUE(old_state || new_state) << where << ": " << found.size() << " files, expected "
                                         << before.size() << " or " << after.size();
     (new_state ? r.new_state : r.old_state)++;
-    check_consistent(found, where);
-    // The store keeps working: a further file in and out again.
-    const auto probe = pattern_bytes(3000, 99);
-    ASSERT_EQ(fs_write_file("power cut probe", "", "Test", "1.00", probe.data(), 3000), fs_ok) << where;
-    const int16_t p = fs_find("power cut probe");
-    ASSERT_GE(p, 0) << where;
-    ASSERT_EQ(stored_data(p), probe) << where;
-    ASSERT_EQ(fs_delete(p), fs_ok);
-    fs_run();
-    ASSERT_EQ(files_in_store(), found) << where;
+    expect_consistent(found, where);
+    if (HasFatalFailure()) return;
+    expect_store_takes_a_probe(found, where);
+    if (HasFatalFailure()) return;
     model_ = found;
     storage_observer = observe;
-  }
-
-  // The header agrees with the directory, and the files lie packed from
-  // block 4 in directory order.
-  void check_consistent(const file_set& found, const std::string& where) {
-    ASSERT_GE(valid_headers(), 1) << where;
-    ASSERT_EQ(fs_header.move_pending, 0) << where;
-    uint32_t used = 0;
-    for (const auto& [name, bytes] : found) used += blocks_of(bytes.size());
-    ASSERT_EQ(fs_header.free_blocks, 32764 - used) << where;
-    uint32_t next = 4;
-    for (int i = 0; i < fs_header.file_count; ++i) {
-      ASSERT_EQ(fs_first_block(i), next) << where << ", file " << i;
-      next += blocks_of(fs_length(i));
-    }
   }
 
   seed_report run_seed(uint32_t seed, uint64_t operations) {
@@ -234,7 +178,7 @@ class power_cut_workload : public store_test {
       EXPECT_TRUE(storage_loaded);
       fs_run();
       EXPECT_EQ(files_in_store(), saved) << "seed " << seed << ": the saved store";
-      check_consistent(saved, "seed " + std::to_string(seed) + ", saved store");
+      expect_consistent(saved, "seed " + std::to_string(seed) + ", saved store");
     }
     return r;
   }

@@ -4,12 +4,9 @@
 // mounted as a new run would mount it, and checked: the old or the new state
 // of the operation under way, every file's bytes intact, and a store that
 // still takes a further create and delete.
-#include <cstring>
 #include <functional>
-#include <map>
-#include <unordered_map>
 
-#include "store_fixture.h"
+#include "power_cut.h"
 
 namespace {
 
@@ -21,25 +18,19 @@ struct journal_entry {
 };
 
 // Each touched block's content before the run's first change to it.
-std::unordered_map<uint32_t, std::vector<uint8_t>> first_contents;
+block_keeper first_contents;
 std::vector<journal_entry> journal;
 bool recording = false;
 
 void observe(int op, uint32_t address, const uint8_t* data, uint32_t count) {
-  const uint32_t last = (address + count - 1) / storage_block_size;
-  for (uint32_t b = address / storage_block_size; b <= last; ++b) {
-    if (first_contents.count(b)) continue;
-    const uint8_t* p = storage_image + size_t(b) * storage_block_size;
-    first_contents.emplace(b, std::vector<uint8_t>(p, p + storage_block_size));
-  }
+  first_contents.keep(address, count);
   if (recording)
     journal.push_back({op, address, count, data ? std::vector<uint8_t>(data, data + count) : std::vector<uint8_t>()});
 }
 
 // The image as it stood after the first `k` journal entries.
 void rebuild(size_t k) {
-  for (const auto& [b, bytes] : first_contents)
-    std::memcpy(storage_image + size_t(b) * storage_block_size, bytes.data(), storage_block_size);
+  first_contents.put_back();
   for (size_t i = 0; i < k; ++i) {
     const journal_entry& e = journal[i];
     if (e.op == storage_op_erase) {
@@ -48,32 +39,6 @@ void rebuild(size_t k) {
       storage_program_bytes(e.address, e.data.data(), e.count);
     }
   }
-}
-
-using file_set = std::map<std::string, std::vector<uint8_t>>;
-
-file_set files_in_store() {
-  file_set s;
-  for (int i = 0; i < fs_header.file_count; ++i) {
-    std::vector<uint8_t> all(fs_length(i));
-    fs_read(i, 0, all.data(), uint32_t(all.size()));
-    s[name_of(i)] = all;
-  }
-  return s;
-}
-
-uint32_t blocks_used(const file_set& s) {
-  uint32_t n = 0;
-  for (const auto& [name, bytes] : s) n += uint32_t((bytes.size() + 4095) / 4096);
-  return n;
-}
-
-std::vector<uint8_t> whole_file(const char* name, const std::vector<uint8_t>& data) {
-  uint8_t h[256];
-  const int hl = fs_make_header(h, name, "", "Test", "1.00");
-  std::vector<uint8_t> v(h, h + hl);
-  v.insert(v.end(), data.begin(), data.end());
-  return v;
 }
 
 using power_loss_test = store_test;
@@ -98,7 +63,7 @@ TEST_F(power_loss_test, EveryMomentLeavesTheOldOrTheNewState) {
   store("C", 13000, 3);
   store("D", 600, 4);
 
-  first_contents.clear();
+  first_contents = block_keeper{};
   journal.clear();
   storage_observer = observe;
   recording = true;
@@ -133,34 +98,21 @@ TEST_F(power_loss_test, EveryMomentLeavesTheOldOrTheNewState) {
   for (size_t k = 0; k <= journal.size(); ++k) {
     while (k > spans[op].end) ++op;
     rebuild(k);
-    fs_reset();
-    fs_mount();
-    fs_run();
-    ASSERT_EQ(fs_state(), fs_state_idle) << "k=" << k;
+    remount();
+    const std::string where = "after " + std::to_string(k) + " of " + std::to_string(journal.size()) +
+                              " changes, in operation " + std::to_string(op);
     const file_set found = files_in_store();
     const bool old_state = found == spans[op].before;
     const bool new_state = found == spans[op].after;
-    ASSERT_TRUE(old_state || new_state) << "after " << k << " of " << journal.size() << " changes, in operation " << op;
-    ASSERT_GE(valid_headers(), 1);
-    ASSERT_EQ(fs_header.free_blocks, 32764 - blocks_used(found)) << "k=" << k;
-    ASSERT_EQ(fs_header.move_pending, 0);
-
-    // The store keeps working.
-    const auto probe = pattern_bytes(5000, 99);
-    ASSERT_EQ(fs_write_file("probe", "", "Test", "1.00", probe.data(), 5000), 0) << "k=" << k;
-    const int16_t p = fs_find("probe");
-    ASSERT_GE(p, 0);
-    ASSERT_EQ(stored_data(p), probe);
-    ASSERT_EQ(fs_delete(p), 0);
-    fs_run();
-    ASSERT_EQ(files_in_store(), found) << "k=" << k;
-    ASSERT_EQ(valid_headers(), 1);
+    ASSERT_TRUE(old_state || new_state) << where;
+    expect_consistent(found, where);
+    if (HasFatalFailure()) return;
+    expect_store_takes_a_probe(found, where);
+    if (HasFatalFailure()) return;
   }
   // The journal replayed in full is the final state.
   rebuild(journal.size());
-  fs_reset();
-  fs_mount();
-  fs_run();
+  remount();
   EXPECT_EQ(files_in_store(), final_state);
   storage_observer = nullptr;
 }

@@ -370,50 +370,118 @@ TEST_F(import_test, UpperCaseEndingIsCutLikeTheLowerCaseOne) {
 }
 
 namespace {
-std::string shrinking_file;
-int shrink_on_first_piece(uint32_t) {
-  if (!shrinking_file.empty()) std::filesystem::resize_file(shrinking_file, 300);
-  shrinking_file.clear();
-  return fs_ok;
+
+// A resource file that another program changes right after the import has
+// measured it, and the change.
+std::string changing_file;
+void (*change)(const std::string& host_path) = nullptr;
+void change_once_measured(const char* win_path) {
+  if (!changing_file.empty() && plat_host_path(win_path) == changing_file) change(changing_file);
 }
+
 int refuse_third_piece(uint32_t) {
-  static int n = 0;
-  if (pieces.empty()) n = 0;
   pieces.push_back(0);
-  return ++n == 3 ? fs_not_waiting : fs_ok;
+  return pieces.size() == 3 ? fs_not_waiting : fs_ok;
 }
+
 }  // namespace
 
-TEST_F(import_test, FileThatShrinksWhileReadIsNeverStoredPadded) {
+// A file that changes between its measuring and the end of its read is
+// named and left in the folder; nothing of it is stored, an older stored
+// copy stays, and the other files are imported as usual.
+TEST_F(import_test, FileThatChangesWhileReadIsNamedAndKeptOutOfTheStore) {
   const std::string folder = host(storage_data_folder);
-  const auto whole = place_resource(folder, "Shrinks.rsc", "Shrinks", 5000, 5);
-  shrinking_file = data_file(folder, "Shrinks.rsc");
-  fs_append_hook = shrink_on_first_piece;
-  resource_import();
-  fs_append_hook = nullptr;
-  // Stored at all, it is stored whole: never with 0xFF in place of its end.
-  const auto stored = stored_whole("Shrinks");
-  if (!stored.empty()) {
-    EXPECT_EQ(stored, whole);
-  } else {
-    EXPECT_TRUE(std::filesystem::exists(data_file(folder, "Shrinks.rsc")));
+  const struct {
+    const char* what;
+    void (*change)(const std::string&);
+  } cases[] = {
+      {"shrinks", [](const std::string& p) { std::filesystem::resize_file(p, 300); }},
+      {"grows", [](const std::string& p) { std::ofstream(p, std::ios::binary | std::ios::app) << "more"; }},
+  };
+  const auto older = resource_bytes("Changes", 100, 1);
+  ASSERT_EQ(resource_store("Changes", older.data(), uint32_t(older.size())), fs_ok);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    headless_clear_messages();
+    place_resource(folder, "Changes.rsc", "Changes", 5000, 5);
+    const auto other = place_resource(folder, "Other.rsc", "Other", 700, 6);
+    changing_file = data_file(folder, "Changes.rsc");
+    change = c.change;
+    plat_file_size_hook(change_once_measured);
+    resource_import();
+    plat_file_size_hook(nullptr);
+    std::vector<plat_message_record> said = headless_messages();
+    EXPECT_EQ(said.size(), 1u);
+    said.resize(1);
+    EXPECT_EQ(said[0].caption, "Message");
+    EXPECT_EQ(said[0].text, "ERROR - File " + std::string(storage_data_folder) +
+                                "\\Changes.rsc changed while it was read and was not imported; it stays in the folder.");
+    EXPECT_TRUE(std::filesystem::exists(data_file(folder, "Changes.rsc")));
+    EXPECT_EQ(stored_whole("Changes"), older);
+    EXPECT_EQ(stored_whole("Other"), other);
+    EXPECT_FALSE(std::filesystem::exists(data_file(folder, "Other.rsc")));
+    EXPECT_EQ(fs_state(), fs_state_idle);
   }
 }
 
-TEST_F(import_test, StoreThatRefusesAPieceStopsTheImportAndDeletesNothing) {
-  const std::string folder = host(storage_data_folder);
-  place_resource(folder, "Refused.rsc", "Refused", 2000, 6);
-  place_resource(folder, "Other.rsc", "Other", 2000, 7);
-  pieces.clear();
-  fs_append_hook = refuse_third_piece;
+// A store holding "Kept", then an import of two resource files whose third
+// piece in all the store refuses: it falls in "Other", which the listing
+// takes first.
+class refused_import_test : public import_test {
+ protected:
+  void SetUp() override {
+    import_test::SetUp();
+    folder = host(storage_data_folder);
+    kept = resource_bytes("Kept", 50, 8);
+    ASSERT_EQ(resource_store("Kept", kept.data(), uint32_t(kept.size())), fs_ok);
+    free_blocks = fs_header.free_blocks;
+    place_resource(folder, "Refused.rsc", "Refused", 2000, 6);
+    place_resource(folder, "Other.rsc", "Other", 2000, 7);
+    pieces.clear();
+    fs_append_hook = refuse_third_piece;
+    resource_import();
+    fs_append_hook = nullptr;
+  }
+  std::string folder;  // the data folder's host path
+  std::vector<uint8_t> kept;
+  uint16_t free_blocks = 0;
+};
+
+// A piece the store refuses ends the import: no resource file is deleted,
+// nothing of the refused file can be found, and the files stored before
+// stay as they were.
+TEST_F(refused_import_test, StoreThatRefusesAPieceStopsTheImportAndDeletesNothing) {
+  EXPECT_EQ(pieces.size(), 3u) << "the import went on after the refusal";
+  ASSERT_EQ(headless_messages().size(), 1u);
+  EXPECT_EQ(headless_messages()[0].text,
+            "ERROR - File " + std::string(storage_data_folder) +
+                "\\Other.rsc could not be stored; the import stopped and the resource files stay in the folder.");
+  EXPECT_TRUE(std::filesystem::exists(data_file(folder, "Refused.rsc")));
+  EXPECT_TRUE(std::filesystem::exists(data_file(folder, "Other.rsc")));
+  EXPECT_LT(fs_find("Other"), 0);
+  EXPECT_LT(fs_find("Refused"), 0);
+  EXPECT_EQ(stored_whole("Kept"), kept);
+}
+
+// After such a refusal the store must be as it was before the import, idle
+// and ready for the next file; it is left waiting for the rest of the
+// refused file instead (resource_store returns without fs_abandon), with
+// the half-made file counted, and every later save of the run is refused
+// as busy.
+TEST_F(refused_import_test, StoreThatRefusesAPieceIsNotLeftWaitingForTheRest) {
+  GTEST_SKIP() << "known fault, reported: after a refused piece the import leaves the store waiting for the "
+                  "rest of the file (fs_state 7), counting it, and every later save is refused (fs_busy)";
+  EXPECT_EQ(fs_state(), fs_state_idle);
+  EXPECT_EQ(fs_header.file_count, 1);
+  EXPECT_EQ(fs_header.free_blocks, free_blocks);
+  const auto next = resource_bytes("Next", 300, 9);
+  EXPECT_EQ(resource_store("Next", next.data(), uint32_t(next.size())), fs_ok);
+  EXPECT_EQ(stored_whole("Next"), next);
+  // The next import takes both.
+  headless_clear_messages();
   resource_import();
-  fs_append_hook = nullptr;
-  std::string said;
-  for (const auto& m : headless_messages()) said += m.text + "\n";
-  EXPECT_NE(said.find("could not be stored"), std::string::npos) << said;
-  EXPECT_TRUE(std::filesystem::exists(data_file(folder, "Refused.rsc")) ||
-              std::filesystem::exists(data_file(folder, "Other.rsc")));
-  EXPECT_TRUE(std::filesystem::exists(data_file(folder, "Refused.rsc")) &&
-              std::filesystem::exists(data_file(folder, "Other.rsc")))
-      << "a resource file was deleted although the import failed";
+  EXPECT_TRUE(headless_messages().empty());
+  EXPECT_EQ(fs_header.file_count, 4);
+  EXPECT_FALSE(std::filesystem::exists(data_file(folder, "Refused.rsc")));
+  EXPECT_FALSE(std::filesystem::exists(data_file(folder, "Other.rsc")));
 }

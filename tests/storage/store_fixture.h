@@ -35,6 +35,7 @@ class store_test : public ::testing::Test {
   void TearDown() override {
     storage_observer = nullptr;
     fs_append_hook = nullptr;
+    plat_file_size_hook(nullptr);
     plat_files_sync(true);
     plat_instance_unlock();
     std::error_code ec;

@@ -250,6 +250,7 @@ int64_t plat_file_size(const char* win_path) {
   struct stat st {};
   if (::stat(plat_host_path(win_path).c_str(), &st) != 0) return -1;
   if (!S_ISREG(st.st_mode)) return -1;
+  plat_file_size_taken(win_path);
   return int64_t(st.st_size);
 }
 

@@ -253,6 +253,7 @@ int64_t plat_file_size(const char* win_path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!::GetFileAttributesExW(wide(plat_host_path(win_path)).c_str(), GetFileExInfoStandard, &data)) return -1;
   if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return -1;
+  plat_file_size_taken(win_path);
   return (int64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
