@@ -30,6 +30,13 @@ bool plat_process_is(int32_t id, const char* name);
 int plat_process_find_all(const char* name, int32_t* ids, int max);
 extern const plat_process_backend plat_process_system_backend;
 
+// The clock the system's look-up goes by (how young a process is, how long
+// the search paused, when the whole list is read again) runs `ms`
+// milliseconds ahead of the system's from now on; 0, the default, is the
+// system's own time. Tests move it on instead of waiting. (The Windows
+// look-up reads the whole list every time and keeps no times.)
+void plat_process_clock_ahead(uint64_t ms);
+
 // This process's id.
 int32_t plat_process_self();
 

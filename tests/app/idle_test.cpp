@@ -4,6 +4,9 @@
 // does, it does all the time.)
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "app/pages.h"
 #include "base/input.h"
 #include "display/gfx.h"
@@ -47,16 +50,28 @@ TEST(IdleTicks, TheMainPageIsDrawnAndShownOnceThenNothing) {
 TEST(IdleTicks, EveryPageOnceDrawnDrawsNothingWhileNothingHappens) {
   harness h;
   h.tick(20);
-  for (uint32_t page = 1; page <= page_count; ++page) {
+  // The Main page, shown since start-up, last: each page is entered anew.
+  std::vector<uint32_t> pages;
+  for (uint32_t page = 2; page <= page_count; ++page) pages.push_back(page);
+  pages.push_back(page_main);
+  for (const uint32_t page : pages) {
+    SCOPED_TRACE("page " + std::to_string(page));
+    const shown entered = now();
     current_page = page;
     // Drawn in full, its first ticks, and the repaint that shows it.
     h.tick(30);
-    const uint32_t settled_on = current_page;
+    // Every page stays when entered with nothing to do: what is measured
+    // below is this page's idleness, not that of a page it went on to.
+    ASSERT_EQ(current_page, page);
+    ASSERT_EQ(drawn_page, page);
     const shown before = now();
+    EXPECT_GT(before.draws, entered.draws) << "the page was never drawn";
+    EXPECT_GT(before.presents, entered.presents) << "the page was never shown";
     h.tick(300);
     const shown after = now();
-    EXPECT_EQ(after.draws, before.draws) << "page " << page << " (settled on " << settled_on << ")";
-    EXPECT_EQ(after.presents, before.presents) << "page " << page << " (settled on " << settled_on << ")";
+    EXPECT_EQ(after.draws, before.draws);
+    EXPECT_EQ(after.presents, before.presents);
+    EXPECT_EQ(current_page, page);
   }
 }
 

@@ -22,6 +22,7 @@
 #include "support/build_paths.h"
 #include "support/hang_guard.h"
 #include "support/harness.h"
+#include "support/temp_folder.h"
 #include "support/program_process.h"
 #include "support/simulator_process.h"
 
@@ -230,14 +231,7 @@ namespace {
 
 std::string assistant() { return std::string(qa_binary_dir) + "/quorvan-assistant"; }
 
-fs::path fresh_folder(const char* what) {
-  const fs::path p = fs::temp_directory_path() /
-                     (std::string("qa-life-") + what + "-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                      "-" + std::to_string(std::rand()));
-  fs::remove_all(p);
-  fs::create_directories(p);
-  return p;
-}
+fs::path fresh_folder(const char* what) { return fresh_temp_folder(std::string("qa-life-") + what); }
 
 // Links that meet no one: no server, no simulator of another test.
 const std::vector<std::string> quiet_links = {"--server", "127.0.0.1:9", "--server-local-port", "0",

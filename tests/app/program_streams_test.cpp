@@ -15,6 +15,7 @@
 #include "platform/process.h"
 #include "platform/system.h"
 #include "support/build_paths.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -50,10 +51,7 @@ program_run run_assistant(const fs::path& folder, const std::vector<std::string>
 }  // namespace
 
 TEST(AssistantProgram, StandardStreamsReachTheParentBeforeAndAfterTheWindow) {
-  const fs::path folder = fs::temp_directory_path() /
-                          ("qa-streams-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
+  const fs::path folder = fresh_temp_folder("qa-streams");
   const std::string root = (folder / "root").string();
   const std::string shot = (folder / "frame.png").string();
   // The run measures its ticks and says so on standard error at its end.

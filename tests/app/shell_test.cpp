@@ -16,6 +16,7 @@
 #include "storage/storage.h"
 #include "support/harness.h"
 #include "support/build_paths.h"
+#include "support/temp_folder.h"
 #include "support/program_process.h"
 
 namespace fs = std::filesystem;
@@ -244,11 +245,13 @@ struct run_result {
 
 std::string quoted(const std::string& s) { return "'" + s + "'"; }
 
-// Runs the assistant headless with `args`, ended after `deadline_s` seconds
-// at the latest (a run that should end by itself and does not shows as 124).
-run_result run_assistant(const std::string& root, const std::string& args, int deadline_s = 120) {
+// Runs the assistant headless with `args` (and the environment variables
+// `env`, "NAME=VALUE ..."), ended after `deadline_s` seconds at the latest
+// (a run that should end by itself and does not shows as 124).
+run_result run_assistant(const std::string& root, const std::string& args, int deadline_s = 120,
+                         const std::string& env = "") {
   const std::string err_file = root + "/run.err";
-  const std::string cmd = "timeout " + std::to_string(deadline_s) + " " +
+  const std::string cmd = env + " timeout " + std::to_string(deadline_s) + " " +
                           quoted(std::string(qa_binary_dir) + "/quorvan-assistant") + " --headless --root " +
                           quoted(root) + " " + args + " 2> " + quoted(err_file) + " >/dev/null";
   const int raw = std::system(cmd.c_str());
@@ -264,14 +267,7 @@ run_result run_assistant(const std::string& root, const std::string& args, int d
   return r;
 }
 
-std::string fresh_dir(const char* what) {
-  const fs::path p = fs::temp_directory_path() /
-                     (std::string("qa-app-") + what + "-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                      "-" + std::to_string(std::rand()));
-  fs::remove_all(p);
-  fs::create_directories(p);
-  return p.string();
-}
+std::string fresh_dir(const char* what) { return fresh_temp_folder(std::string("qa-app-") + what).string(); }
 
 // Whether some process holds the flock of `file`, read from the system's
 // table of locks: taking it for a moment (flock -n) could make the
@@ -282,13 +278,24 @@ const char* const one_instance =
     "[Message] Only one instance of this program is allowed to run at a time - Program already running!";
 }  // namespace
 
-TEST(SecondInstance, EndsAtItsFirstTick) {
-  harness h;  // the running instance, holding the lock
-  // Asked for 100000 ticks (over fifteen minutes), the second copy must end
-  // at its first: well within the deadline.
-  const run_result r = run_assistant(h.root(), "--ticks 100000", 60);
+TEST(SecondInstance, EndsBeforeItsFirstTickTouchingNothing) {
+  // The running instance, holding the lock; without resource files to
+  // import it has not saved a store yet.
+  harness::options bare;
+  bare.import_resources = false;
+  harness h(bare);
+  const fs::path store = fs::path(h.data_folder()) / "Quorvan Assistant Storage 400";
+  ASSERT_FALSE(fs::exists(store));
+  // A copy that got as far as ticking would, after its five ticks, say how
+  // they went (QUORVAN_TICK_STATS), save the store and write its
+  // screenshot. The second copy says why it ends, and nothing else.
+  const fs::path shot = fs::path(h.root()) / "second.png";
+  const run_result r =
+      run_assistant(h.root(), "--ticks 5 --screenshot " + quoted(shot.string()), 120, "QUORVAN_TICK_STATS=1");
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err.substr(0, std::strlen(one_instance)), one_instance);
+  EXPECT_EQ(r.err, std::string(one_instance) + "\n");
+  EXPECT_FALSE(fs::exists(shot)) << "the second copy ran to its end";
+  EXPECT_FALSE(fs::exists(store)) << "the second copy saved the store";
 }
 
 TEST(SecondInstance, FirstStartOnANewRootKeepsASecondCopyOut) {

@@ -149,44 +149,63 @@ TEST(process_search, a_program_started_between_two_searches_is_found_by_the_next
   }
 }
 
-TEST(process_search, a_shell_that_executes_the_program_is_found_at_the_next_search) {
-  named_program program("shell");
-  const auto& system = plat_process_system_backend;
-  EXPECT_EQ(system.find(program.name.c_str()), 0);
-  const int32_t id = program.start_shell();
-  ASSERT_NE(id, 0);
-  child_guard guard{id};
-  // Seen as the shell it still is.
-  EXPECT_EQ(system.find(program.name.c_str()), 0);
-  plat_sleep_ms(50);
-  EXPECT_EQ(system.find(program.name.c_str()), 0);
-  ASSERT_TRUE(program.become(id)) << "the shell did not execute the program";
-  EXPECT_EQ(system.find(program.name.c_str()), id);
-  guard.kill();
-  EXPECT_FALSE(system.is(id, program.name.c_str()));
-}
+// Moves the clock the search goes by, instead of waiting for real time to
+// pass; back to the system's time when the object goes.
+struct search_clock {
+  uint64_t ahead = 0;
+  search_clock() { plat_process_clock_ahead(0); }
+  ~search_clock() { plat_process_clock_ahead(0); }
+  void pass(uint64_t ms) {
+    ahead += ms;
+    plat_process_clock_ahead(ahead);
+  }
+};
 
-// A process known for long by another program, that only then becomes the
-// one searched for, is caught when the whole list is read again: here after
-// a pause of the search (the same read runs every minute).
-TEST(process_search, a_process_that_becomes_the_program_late_is_found_by_the_next_complete_read) {
-  named_program program("late");
+// A shell, seen as the shell it is, that then executes the program: while it
+// is young (a shell about to execute the program it was started for) the
+// very next search finds it. Once old it is left alone by the searches
+// that read only new and young processes, and found when the whole list is
+// read again: after a pause of the search, or, searched twice a second, at
+// the minute's complete read.
+TEST(process_search, a_shell_that_becomes_the_program_is_found) {
   const auto& system = plat_process_system_backend;
-  const int32_t id = program.start_shell();
-  ASSERT_NE(id, 0);
-  child_guard guard{id};
-  EXPECT_EQ(system.find(program.name.c_str()), 0);
-  // Past its young seconds, a search (after a pause: a complete read) sees
-  // it as the old shell it is, and leaves it alone from then on.
-  plat_sleep_ms(5300);
-  EXPECT_EQ(system.find(program.name.c_str()), 0);
-  // After another pause it becomes the program; the search then reads the
-  // whole list again.
-  plat_sleep_ms(5300);
-  ASSERT_TRUE(program.become(id)) << "the shell did not execute the program";
-  EXPECT_EQ(system.find(program.name.c_str()), id);
-  guard.kill();
-  EXPECT_EQ(system.find(program.name.c_str()), 0);
+  struct row {
+    const char* what;
+    uint64_t every_ms;      // the searches' pace (on the search's clock)
+    uint64_t becomes_at;    // the shell's age when it becomes the program
+    bool at_once;           // found by the first search after that
+    uint64_t found_within;  // at the latest this long after that
+  } rows[] = {
+      {"young, searched twice a second", 500, 1000, true, 0},
+      {"old, searched twice a second", 500, 6000, false, 60000 - 6000},
+      {"old, searched again after a pause", 5300, 10600, false, 5300},
+  };
+  int n = 0;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    named_program program("late" + std::to_string(n++));
+    search_clock clock;
+    const int32_t id = program.start_shell();
+    ASSERT_NE(id, 0);
+    child_guard guard{id};
+    for (uint64_t age = 0;; age += r.every_ms) {
+      EXPECT_EQ(system.find(program.name.c_str()), 0) << "the shell taken for the program at " << age << " ms";
+      if (age >= r.becomes_at) break;
+      clock.pass(r.every_ms);
+    }
+    ASSERT_TRUE(program.become(id)) << "the shell did not execute the program";
+    int32_t found = system.find(program.name.c_str());
+    EXPECT_EQ(found != 0, r.at_once) << (found ? "found" : "not found") << " by the first search after the change";
+    uint64_t after = 0;
+    while (found == 0 && after < r.found_within) {
+      clock.pass(r.every_ms);
+      after += r.every_ms;
+      found = system.find(program.name.c_str());
+    }
+    EXPECT_EQ(found, id) << "not found " << after << " ms after it became the program";
+    guard.kill();
+    EXPECT_EQ(system.find(program.name.c_str()), 0);
+  }
 }
 
 TEST(process_search, the_watch_follows_the_process_it_was_asked_about) {

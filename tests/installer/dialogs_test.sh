@@ -6,15 +6,16 @@
 # window go to the given folder.
 # Usage: dialogs_test.sh BUILD_DIR SCREENSHOT_DIR
 set -euo pipefail
+. "$(dirname "$0")/../support/display.sh"
 build=$1
 shots=$2
 mkdir -p "$shots"
 root=$(mktemp -d)
 xlog=$(mktemp)
 applog=$(mktemp)
+x_pid="" app_pid=""
 cleanup() {
-  [ -n "${app_pid:-}" ] && kill "$app_pid" 2>/dev/null || true
-  [ -n "${x_pid:-}" ] && kill "$x_pid" 2>/dev/null || true
+  stop_processes "$app_pid" "$x_pid"
   rm -rf "$root" "$xlog" "$applog"
 }
 trap cleanup EXIT
@@ -25,27 +26,14 @@ fail() {
   exit 1
 }
 
-# The server picks a free display number itself and tells it: no race with
-# other tests starting displays at the same time.
-dfile=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$dfile" >"$xlog" 2>&1 &
-x_pid=$!
-display=""
-for _ in $(seq 300); do
-  [ -s "$dfile" ] && { display=":$(head -1 "$dfile")"; break; }
-  kill -0 "$x_pid" 2>/dev/null || break
-  sleep 0.1
-done
-rm -f "$dfile"
-[ -n "$display" ] || { echo "FAIL: Xvfb did not start"; cat "$xlog"; exit 1; }
-export DISPLAY=$display
+start_display 1024x768 "$xlog" || { echo "FAIL: Xvfb did not start"; cat "$xlog"; exit 1; }
 echo "virtual display $display"
 unset WAYLAND_DISPLAY
 export QUORVAN_ROOT=$root
 
 # Waits (up to 30 s on a busy machine) for a visible window: by name
 # (--name TEXT) or by class (--class TEXT); prints its id.
-wait_window() {
+visible_window() {
   for _ in $(seq 300); do
     for id in $(xdotool search --onlyvisible "$1" "^$2\$" 2>/dev/null); do
       echo "$id"
@@ -74,7 +62,7 @@ wait_exit() {
   app_pid=""
 }
 geometry() { xdotool getwindowgeometry --shell "$1"; }
-shot() { import -window "$1" "$shots/$2.png"; echo "screenshot: $shots/$2.png"; }
+shot() { grab "$shots/$2.png" "$1"; echo "screenshot: $shots/$2.png"; }
 
 setup="$root/c/Setup"
 cmake --install "$build" --prefix "$setup" >/dev/null
@@ -84,13 +72,13 @@ data="$root/c/ProgramData/Tessaly Workshop/Quorvan Assistant"
 # --- the finisher: a centred pop-up without caption, then the message.
 (cd "$setup" && exec ./quorvan-finish-install) >"$applog" 2>&1 &
 app_pid=$!
-wait_id=$(wait_window --class quorvan-finish-install) || fail "no wait window appeared"
+wait_id=$(visible_window --class quorvan-finish-install) || fail "no wait window appeared"
 eval "$(geometry "$wait_id")"
 echo "wait window: ${WIDTH} x ${HEIGHT} at ${X}, ${Y}"
 [ "$WIDTH" -gt $((HEIGHT * 4)) ] || fail "the wait window is not a wide strip: ${WIDTH} x ${HEIGHT}"
 [ $(((1024 - WIDTH) / 2 - X)) -le 1 ] && [ $((X - (1024 - WIDTH) / 2)) -le 1 ] || fail "wait window not centred"
 shot "$wait_id" finisher_wait
-msg_id=$(wait_window --name QuorvanAssistantFinishInstall) || fail "no final message appeared"
+msg_id=$(visible_window --name QuorvanAssistantFinishInstall) || fail "no final message appeared"
 # The wait window closed before the message came.
 xdotool search --onlyvisible --class '^quorvan-finish-install$' | grep -qx "$msg_id" || fail "message is not the finisher's"
 [ "$(xdotool search --onlyvisible --class '^quorvan-finish-install$' | wc -l)" -eq 1 ] || fail "wait window still open"
@@ -109,7 +97,7 @@ start_uninstaller() {
 }
 for key in Escape Return; do
   start_uninstaller
-  id=$(wait_window --name "Quorvan Assistant Uninstaller") || fail "no uninstaller window"
+  id=$(visible_window --name "Quorvan Assistant Uninstaller") || fail "no uninstaller window"
   xdotool windowfocus --sync "$id" key "$key"
   wait_exit
   [ "$rc" = 1 ] || fail "$key: the uninstaller ended with $rc, not 1 (cancelled)"
@@ -119,7 +107,7 @@ done
 
 # The About box from the window menu (a right click), closed with Enter.
 start_uninstaller
-id=$(wait_window --name "Quorvan Assistant Uninstaller") || fail "no uninstaller window"
+id=$(visible_window --name "Quorvan Assistant Uninstaller") || fail "no uninstaller window"
 xdotool mousemove --window "$id" 5 5
 shot "$id" uninstaller
 about=""
@@ -131,7 +119,7 @@ for attempt in 1 2 3; do
   xdotool mousemove --window "$id" 50 160
   sleep 0.2
   xdotool click 1
-  about=$(wait_window --name "About QuorvanAssistantUninstall") && break
+  about=$(visible_window --name "About QuorvanAssistantUninstall") && break
 done
 [ -n "$about" ] || fail "no About box"
 shot "$about" uninstaller_about
@@ -143,7 +131,7 @@ kill -0 "$app_pid" || fail "the uninstaller ended with the About box"
 # Continue, pressed with the mouse in the middle of the button.
 eval "$(geometry "$id")"
 xdotool mousemove --window "$id" $((WIDTH * 155 / 311)) $((HEIGHT * 65 / 132)) click 1
-msg_id=$(wait_window --name QuorvanAssistantUninstall) || fail "no final message after Continue"
+msg_id=$(visible_window --name QuorvanAssistantUninstall) || fail "no final message after Continue"
 shot "$msg_id" uninstaller_removed
 xdotool windowfocus --sync "$msg_id" key Return
 wait_exit

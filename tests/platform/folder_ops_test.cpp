@@ -14,26 +14,22 @@
 #include "platform/files.h"
 #include "platform/names.h"
 #include "platform/system.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-class folder_ops : public ::testing::Test {
+class folder_ops : public temp_root {
  protected:
   void SetUp() override {
-    root = fs::temp_directory_path() / ("qa-ops-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                        "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root);
+    temp_root::SetUp();
     fs::create_directories(root / "c" / "Setup");
-    plat_set_env("QUORVAN_ROOT", root.string().c_str());
     saved_cwd = fs::current_path();
   }
   void TearDown() override {
     fs::current_path(saved_cwd);
-    plat_set_env("QUORVAN_ROOT", nullptr);
-    fs::remove_all(root);
+    temp_root::TearDown();
   }
-  fs::path root;
   fs::path saved_cwd;
 };
 

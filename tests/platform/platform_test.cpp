@@ -5,32 +5,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 
 #include "platform/files.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/system.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-class temp_root : public ::testing::Test {
- protected:
-  void SetUp() override {
-    // Unique per run: test programs of several checkouts may run at once.
-    root = fs::temp_directory_path() / ("qa-plat-" + std::to_string(std::random_device{}()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root);
-    fs::create_directories(root);
-    plat_set_env("QUORVAN_ROOT", root.string().c_str());
-  }
-  void TearDown() override {
-    plat_set_env("QUORVAN_ROOT", nullptr);
-    fs::remove_all(root);
-  }
-  fs::path root;
-};
-}  // namespace
 
 TEST(PathMapping, DefaultTable) {
   plat_set_env("QUORVAN_ROOT", nullptr);

@@ -12,6 +12,7 @@
 #include "platform/registry.h"
 #include "platform/registry_file.h"
 #include "platform/system.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -19,20 +20,8 @@ namespace {
 
 constexpr const char* uninstall = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\QuorvanAssistant";
 
-class registry : public ::testing::Test {
+class registry : public temp_root {
  protected:
-  void SetUp() override {
-    root = fs::temp_directory_path() /
-           ("qa-reg-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root);
-    fs::create_directories(root);
-    plat_set_env("QUORVAN_ROOT", root.string().c_str());
-  }
-  void TearDown() override {
-    plat_set_env("QUORVAN_ROOT", nullptr);
-    fs::remove_all(root);
-  }
   std::string file_text() const {
     std::ifstream in(plat_reg_file_path(), std::ios::binary);
     std::stringstream s;
@@ -42,7 +31,6 @@ class registry : public ::testing::Test {
   void write_file(const std::string& text) const {
     std::ofstream(plat_reg_file_path(), std::ios::binary) << text;
   }
-  fs::path root;
 };
 
 std::vector<uint8_t> query(const plat_reg_key& key, const char* name, uint32_t& type, int& result) {

@@ -38,10 +38,27 @@ class server_link_test : public ::testing::Test {
   fake_server server;
 };
 
-TEST_F(server_link_test, FirstTickStartsTheLinkAndTheEndClosesIt) {
+// Start-up leaves the link closed; the first tick opens it on a port of its
+// own, pointed at the server the settings name, and the end closes it.
+TEST(server_link_start, TheFirstTickStartsTheLinkAndTheEndClosesIt) {
+  harness h;  // started up, not ticked yet
+  fake_server server;
+  server.put("Horn", store_bytes("Horn", pattern(10)));
+  std::snprintf(settings.server_address, sizeof settings.server_address, "127.0.0.1");
+  settings.server_port = server.port();
+  settings.server_local_port = 0;
+  EXPECT_FALSE(server_link_open()) << "open before the first tick";
+  EXPECT_EQ(server_link_local_port(), 0);
+  h.tick();
+  ASSERT_TRUE(server_link_open()) << "still closed after the first tick";
   EXPECT_NE(server_link_local_port(), 0);
+  // It is the server of the settings that is asked, and its reply that is taken.
+  EXPECT_EQ(run_operation(h, server_file_info, "Horn", 500).result, server_step_done);
+  ASSERT_EQ(server.requests().size(), 1u);
+  EXPECT_EQ(server.requests()[0].name, "Horn");
   h.close();
   EXPECT_FALSE(server_link_open());
+  EXPECT_EQ(server_link_local_port(), 0);
 }
 
 // File sizes against the chunks asked for, the progress shown and what the

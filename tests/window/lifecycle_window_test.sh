@@ -7,6 +7,7 @@
 #      its store during the run is in the storage file afterwards.
 # Usage: lifecycle_window_test.sh ASSISTANT CONTROLLER_SIM QSTORE
 set -euo pipefail
+. "$(dirname "$0")/../support/display.sh"
 app=$1 sim=$2 qstore=$3
 work=$(mktemp -d)
 x_pid="" first_pid="" second_pid="" xev_pid=""
@@ -23,25 +24,8 @@ fail() {
   for f in "$work"/*.log; do echo "--- $f:"; cat "$f"; done
   exit 1
 }
-wait_for() {
-  local limit=$1; shift
-  for _ in $(seq $((limit * 10))); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
 
-dfile="$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$dfile" >"$work/x.log" 2>&1 &
-x_pid=$!
-display_up() {
-  local n
-  n=$(head -n1 "$dfile" 2>/dev/null || true)
-  [ -n "$n" ] && xwininfo -display ":$n" -root >/dev/null 2>&1 && display=":$n"
-}
-wait_for 30 display_up || fail "Xvfb did not start"
-export DISPLAY=$display
+start_display 1024x768 "$work/x.log" || fail "Xvfb did not start"
 
 root="$work/root"
 data="$root/c/ProgramData/Tessaly Workshop/Quorvan Assistant"
@@ -54,7 +38,6 @@ s=[socket.socket(socket.AF_INET, socket.SOCK_DGRAM) for _ in range(2)]
 print("%d:%d" % tuple(x.getsockname()[1] for x in s))')
 links=(--root "$root" --server 127.0.0.1:9 --server-local-port 0 --sim-ports "$ports" --sim-host 127.0.0.1 --scale 1)
 windows_named() { xdotool search --name "^$1\$" 2>/dev/null | wc -l; }
-mapped() { xwininfo -name "Quorvan Assistant" 2>/dev/null | grep -q "Map State: IsViewable"; }
 # A resource file: once it is gone, the assistant runs and has imported it.
 started_marker() { printf '\002Started\000\000Text\0001.00\000\000\003x' >"$data/Started.rsc"; }
 imported() { [ ! -e "$data/Started.rsc" ]; }
@@ -67,7 +50,7 @@ start_first() {
   started_marker
   "$app" "${links[@]}" >"$work/first.log" 2>&1 &
   first_pid=$!
-  wait_for 120 mapped || fail "the assistant's window did not appear"
+  wait_window "Quorvan Assistant" 120 "$first_pid" || fail "the assistant's window did not appear: $window_problem"
   wait_for 120 imported || fail "the assistant did not start up"
 }
 

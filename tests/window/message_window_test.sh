@@ -6,14 +6,12 @@
 # also went to standard error.
 # Usage: message_window_test.sh MESSAGE_BOX_PROBE [SHOT_DIR]
 set -euo pipefail
+. "$(dirname "$0")/../support/display.sh"
 probe=$1 shots=${2:-}
 work=$(mktemp -d)
 x_pid="" probe_pid=""
 cleanup() {
-  for p in "$probe_pid" "$x_pid"; do
-    [ -n "$p" ] && kill "$p" 2>/dev/null || true
-  done
-  wait 2>/dev/null || true
+  stop_processes "$probe_pid" "$x_pid"
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -22,24 +20,8 @@ fail() {
   echo "--- the probe said:"; cat "$work/out.log" "$work/err.log" 2>/dev/null || true
   exit 1
 }
-wait_for() {
-  local limit=$1; shift
-  for _ in $(seq $((limit * 10))); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >"$work/x.log" 2>&1 &
-x_pid=$!
-display_up() {
-  local n
-  n=$(head -n1 "$work/display" 2>/dev/null || true)
-  [ -n "$n" ] && xwininfo -display ":$n" -root >/dev/null 2>&1 && display=":$n"
-}
-wait_for 30 display_up || fail "Xvfb did not start"
-export DISPLAY=$display
+start_display 1024x768 "$work/x.log" || fail "Xvfb did not start"
 
 text="Only one instance of this program is allowed to run at a time - Program already running!"
 # One message: the window appears, is looked at, and is answered by `how`.
@@ -47,18 +29,12 @@ show_and_answer() {
   local how=$1 shot=${2:-}
   "$probe" "Message" "$text" >"$work/out.log" 2>"$work/err.log" &
   probe_pid=$!
-  shown() {
-    kill -0 "$probe_pid" 2>/dev/null || fail "the probe ended before any message window appeared"
-    xwininfo -name "Message" 2>/dev/null | grep -q "Map State: IsViewable"
-  }
-  wait_for 30 shown || fail "no window named 'Message' appeared"
-  local wid info w h
-  wid=$(xdotool search --name "^Message$" | head -1)
-  info=$(xwininfo -id "$wid")
-  w=$(echo "$info" | awk -F: '/Width/ { gsub(/ /, "", $2); print $2 }')
-  h=$(echo "$info" | awk -F: '/Height/ { gsub(/ /, "", $2); print $2 }')
+  wait_window "Message" 30 "$probe_pid" || fail "$window_problem"
+  local w h
+  w=$(window_value Width)
+  h=$(window_value Height)
   sleep 0.5
-  import -window "$wid" "$work/box.png" 2>/dev/null
+  grab "$work/box.png"
   # The caption bar is dark blue, the text area white with black letters,
   # and the window is no larger than a message needs.
   local bar text_ink

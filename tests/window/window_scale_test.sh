@@ -10,19 +10,22 @@
 # content server, so the Main page is the real one and its connection test
 # succeeds instead of covering the page with a message).
 set -euo pipefail
+. "$(dirname "$0")/../support/display.sh"
 app=$1
 shots=${2:-}
 build=$(dirname "$app")
 root=$(mktemp -d)
-xlog=$(mktemp)
-applog=$(mktemp)
+x_pid="" app_pid="" server_pid=""
 cleanup() {
-  [ -n "${app_pid:-}" ] && kill "$app_pid" 2>/dev/null || true
-  [ -n "${x_pid:-}" ] && kill "$x_pid" 2>/dev/null || true
-  [ -n "${server_pid:-}" ] && kill "$server_pid" 2>/dev/null || true
-  rm -rf "$root" "$xlog" "$applog"
+  stop_processes "$app_pid" "$server_pid" "$x_pid"
+  rm -rf "$root"
 }
 trap cleanup EXIT
+fail() {
+  echo "FAIL: $*"
+  echo "--- the assistant said:"; cat "$root/app.log" 2>/dev/null || true
+  exit 1
+}
 
 data="$root/c/ProgramData/Tessaly Workshop/Quorvan Assistant"
 mkdir -p "$data"
@@ -30,124 +33,91 @@ cp "$build"/resources/rsc/*.rsc "$data/"
 "$build/tools/content_server/content_server" --root "$build/catalogue" --listen 127.0.0.1:0 \
   --port-file "$root/port" >/dev/null 2>&1 &
 server_pid=$!
-for _ in $(seq 100); do [ -s "$root/port" ] && break; sleep 0.1; done
-[ -s "$root/port" ] || { echo "FAIL: the content server did not start"; exit 1; }
+wait_for 10 test -s "$root/port" || fail "the content server did not start"
 
-dfile=$(mktemp)
-Xvfb -displayfd 3 -screen 0 2048x1536x24 -nolisten tcp -noreset 3>"$dfile" >"$xlog" 2>&1 &
-x_pid=$!
-up=""
-for _ in $(seq 300); do
-  n=$(head -n1 "$dfile" 2>/dev/null || true)
-  if [ -n "$n" ]; then
-    display=":$n"
-    xwininfo -display "$display" -root >/dev/null 2>&1 && { up=1; break; }
-  fi
-  kill -0 "$x_pid" 2>/dev/null || break
-  sleep 0.1
-done
-rm -f "$dfile"
-[ -n "$up" ] || { echo "FAIL: Xvfb did not start"; cat "$xlog"; exit 1; }
+start_display 2048x1536 "$root/x.log" || { cat "$root/x.log"; fail "Xvfb did not start"; }
 
 # The run ends through its Exit button below (or by itself after a minute)
 # and writes its screenshot.
-DISPLAY=$display "$app" --root "$root" --server "127.0.0.1:$(cat "$root/port")" --server-local-port 0 \
-  --ticks 6000 --screenshot "$root/frame.png" >"$applog" 2>&1 &
+"$app" --root "$root" --server "127.0.0.1:$(cat "$root/port")" --server-local-port 0 \
+  --ticks 6000 --screenshot "$root/frame.png" >"$root/app.log" 2>&1 &
 app_pid=$!
-info=""
-for _ in $(seq 300); do
-  info=$(xwininfo -display "$display" -name "Quorvan Assistant" 2>/dev/null || true)
-  [ -n "$info" ] && echo "$info" | grep -q "Map State: IsViewable" && break
-  info=""
-  kill -0 "$app_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if [ -z "$info" ]; then
-  echo "FAIL: no window named 'Quorvan Assistant' appeared; the assistant said:"
-  cat "$applog"
-  exit 1
-fi
-get() { echo "$info" | awk -F: -v k="$1" '$1 ~ k { gsub(/ /, "", $2); print $2 }'; }
-w=$(get "Width"); h=$(get "Height"); x=$(get "Absolute upper-left X"); y=$(get "Absolute upper-left Y")
+wait_window "Quorvan Assistant" 30 "$app_pid" || fail "$window_problem"
+w=$(window_value "Width"); h=$(window_value "Height")
+x=$(window_value "Absolute upper-left X"); y=$(window_value "Absolute upper-left Y")
 echo "window: ${w} x ${h} at ${x}, ${y}"
-[ "$w" = 1600 ] && [ "$h" = 1200 ] || { echo "FAIL: client area is ${w} x ${h}, not 1600 x 1200"; exit 1; }
-[ "$x" = 224 ] && [ "$y" = 168 ] || { echo "FAIL: window at ${x}, ${y}, not centred at 224, 168"; exit 1; }
+[ "$w" = 1600 ] && [ "$h" = 1200 ] || fail "client area is ${w} x ${h}, not 1600 x 1200"
+[ "$x" = 224 ] && [ "$y" = 168 ] || fail "window at ${x}, ${y}, not centred at 224, 168"
 
-export DISPLAY=$display
-wid=$(echo "$info" | awk '/Window id:/ { print $4; exit }')
-grab() { import -display "$display" -window "$wid" "$1"; }
-# The window opens before the store is loaded: wait until the Main page is
-# shown (mostly white), then a little longer for the connection test.
-drawn=""
-for _ in $(seq 150); do
-  grab "$root/window.png"
-  light=$(convert "$root/window.png" -colorspace gray -format "%[fx:mean > 0.5 ? 1 : 0]" info:)
-  [ "$light" = 1 ] && { drawn=1; break; }
-  sleep 0.2
-done
-[ -n "$drawn" ] || { echo "FAIL: the window never showed the Main page"; exit 1; }
-sleep 1
+# "R G B" (0 to 255) of the last grab at a frame position (every frame
+# pixel is a 2 x 2 block of the window).
+rgb() {
+  convert "$root/window.png" -format \
+    "%[fx:int(255*p{$(($1 * 2)),$(($2 * 2))}.r)] %[fx:int(255*p{$(($1 * 2)),$(($2 * 2))}.g)] %[fx:int(255*p{$(($1 * 2)),$(($2 * 2))}.b)]" info:
+}
+# The window opens before the store is loaded: the Main page is shown once
+# its connection test is over, the server indicator green (512, 96, 36 x 32)
+# and the two status lines below it (514, 133, 274 x 40) blank again.
+settled() {
+  grab "$root/window.png" || return 1
+  local r g b blank
+  read -r r g b < <(rgb $((512 + 18)) $((96 + 16)))
+  [ "$g" -gt $((r + 40)) ] || return 1
+  blank=$(convert "$root/window.png" -crop $((274 * 2))x$((40 * 2))+$((514 * 2))+$((133 * 2)) +repage \
+    -colorspace gray -format "%[fx:minima]" info:)
+  [ "$blank" = 1 ]
+}
+wait_for 60 settled || fail "the Main page never settled after its connection test"
+cp "$root/window.png" "$root/main_settled.png"
 if [ -n "$shots" ]; then
   mkdir -p "$shots"
-  grab "$shots/window_scale2_main.png"
+  cp "$root/window.png" "$shots/window_scale2_main.png"
 fi
 # Every frame pixel is a 2 x 2 block: each even row equals the odd row below
 # it, and each even column the odd column beside it.
-grab "$root/window.png"
 convert "$root/window.png" -sample 800x600 -sample 1600x1200 "$root/blocks.png"
 blocks=$(compare -metric AE "$root/window.png" "$root/blocks.png" null: 2>&1 || true)
-[ "$blocks" = 0 ] || { echo "FAIL: $blocks window pixels are not shown as 2 x 2 blocks"; exit 1; }
+[ "$blocks" = 0 ] || fail "$blocks window pixels are not shown as 2 x 2 blocks"
 
-# The Main page's Setup button is at 694, 6 (96 x 32) in the frame. A click
-# at its frame position in the window lands on the title bar (frame 371, 11)
-# and changes nothing; a click at the middle of its enlarged place opens the
-# Setup page, whose title replaces the Main page's.
-# A press and its release are given time apart: the tick sees one mouse
-# event at a time.
-click_at() { xdotool mousemove --window "$wid" "$1" "$2" mousedown 1; sleep 0.3; xdotool mouseup 1; }
+# The Main page's Setup button is at 694, 6 (96 x 32) in the frame, and the
+# Setup page's Back at the same place. A click at the middle of its
+# enlarged place opens the Setup page, whose title replaces the Main
+# page's. There a click at Back's frame position lands on the title bar
+# (frame 371, 11) and changes nothing, and a click at Back's enlarged place
+# leads back to the Main page. The tick takes the mouse events one at a
+# time in the order they came: the Main page shows after both clicks only
+# when the first changed nothing (Back and Setup share their place, so a
+# click taken at the frame position would have gone back, and the enlarged
+# one then opened the Setup page again).
+click_at() { xdotool mousemove --window "$wid" "$1" "$2" click 1; }
 title() { convert "$1" -crop 600x40+80+10 +repage -format %# info:; }
-before=$(title "$root/window.png")
-click_at $(( 694 + 48 )) $(( 6 + 16 ))
-sleep 1
-grab "$root/control.png"
-[ "$(title "$root/control.png")" = "$before" ] || { echo "FAIL: a click on the title bar changed the page"; exit 1; }
-click_at $(( (694 + 48) * 2 )) $(( (6 + 16) * 2 ))
-setup=""
-for _ in $(seq 50); do
-  sleep 0.2
-  grab "$root/after.png"
-  [ "$(title "$root/after.png")" != "$before" ] && { setup=1; break; }
-done
-[ -n "$setup" ] || { echo "FAIL: the click at the enlarged Setup button changed nothing"; exit 1; }
-[ -n "$shots" ] && cp "$root/after.png" "$shots/window_scale2_setup.png"
+main_title=$(title "$root/window.png")
+title_is() { grab "$root/window.png" && [ "$(title "$root/window.png")" = "$1" ]; }
+title_is_not() { grab "$root/window.png" && [ "$(title "$root/window.png")" != "$1" ]; }
+click_at $(((694 + 48) * 2)) $(((6 + 16) * 2))
+wait_for 30 title_is_not "$main_title" || fail "the click at the enlarged Setup button changed nothing"
+[ -n "$shots" ] && cp "$root/window.png" "$shots/window_scale2_setup.png"
+click_at $((694 + 48)) $((6 + 16))
+click_at $(((694 + 48) * 2)) $(((6 + 16) * 2))
+wait_for 30 title_is "$main_title" ||
+  fail "a click on the title bar and one at the enlarged Back did not lead back to the Main page"
 
-# The Setup page's Back (694, 6, 96 x 32, where the Setup button was) at its
-# enlarged place leads back to the Main page, and the Main page's Exit
-# (680, 552, 110 x 36) at its enlarged place ends the program, which writes
-# its screenshot.
-click_at $(( (694 + 48) * 2 )) $(( (6 + 16) * 2 ))
-back=""
-for _ in $(seq 50); do
-  sleep 0.2
-  grab "$root/main.png"
-  [ "$(title "$root/main.png")" = "$before" ] && { back=1; break; }
-done
-[ -n "$back" ] || { echo "FAIL: the enlarged Back of the Setup page did not lead back"; exit 1; }
-sleep 0.5
-grab "$root/main.png"
-click_at $(( (680 + 55) * 2 )) $(( (552 + 18) * 2 ))
-ended=""
-for _ in $(seq 150); do
-  kill -0 "$app_pid" 2>/dev/null || { ended=1; break; }
-  sleep 0.2
-done
-[ -n "$ended" ] || { echo "FAIL: the enlarged Exit of the Main page did not end the program"; exit 1; }
+# The Main page is shown as it was, and its Exit (680, 552, 110 x 36) at its
+# enlarged place ends the program, which writes its screenshot.
+as_settled() {
+  grab "$root/main.png" &&
+    [ "$(compare -metric AE "$root/main.png" "$root/main_settled.png" null: 2>&1 || true)" = 0 ]
+}
+wait_for 30 as_settled || fail "the Main page is not shown again as it was"
+click_at $(((680 + 55) * 2)) $(((552 + 18) * 2))
+ended() { ! kill -0 "$app_pid" 2>/dev/null; }
+wait_for 30 ended || fail "the enlarged Exit of the Main page did not end the program"
 size=$(identify -format "%w x %h" "$root/frame.png")
 echo "screenshot: $size"
-[ "$size" = "800 x 600" ] || { echo "FAIL: the screenshot is $size, not 800 x 600"; exit 1; }
+[ "$size" = "800 x 600" ] || fail "the screenshot is $size, not 800 x 600"
 # The window showed that same frame, enlarged: the last grab, taken back to
 # 800 x 600, is the screenshot pixel for pixel.
 convert "$root/main.png" -sample 800x600 "$root/main_small.png"
 diff_pixels=$(compare -metric AE "$root/main_small.png" "$root/frame.png" null: 2>&1 || true)
-[ "$diff_pixels" = 0 ] || { echo "FAIL: the window and the screenshot differ in $diff_pixels pixels"; exit 1; }
+[ "$diff_pixels" = 0 ] || fail "the window and the screenshot differ in $diff_pixels pixels"
 echo "PASS"

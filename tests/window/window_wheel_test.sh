@@ -7,14 +7,12 @@
 # the wheel turns over the selection beside it.
 # Usage: window_wheel_test.sh ASSISTANT CONTENT_SERVER QSTORE RESOURCES [SHOT_DIR]
 set -euo pipefail
+. "$(dirname "$0")/../support/display.sh"
 app=$1 server=$2 qstore=$3 rsc=$4 shots=${5:-}
 root=$(mktemp -d)
 server_pid="" x_pid="" app_pid=""
 cleanup() {
-  for p in "$app_pid" "$server_pid" "$x_pid"; do
-    [ -n "$p" ] && kill "$p" 2>/dev/null || true
-  done
-  wait 2>/dev/null || true
+  stop_processes "$app_pid" "$server_pid" "$x_pid"
   rm -rf "$root"
 }
 trap cleanup EXIT
@@ -22,14 +20,6 @@ fail() {
   echo "FAIL: $*"
   echo "--- the assistant said:"; cat "$root/app.log" 2>/dev/null || true
   exit 1
-}
-wait_for() {
-  local limit=$1; shift
-  for _ in $(seq $((limit * 10))); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
 }
 
 # A catalogue of one picture category holding 30 pictures.
@@ -48,37 +38,23 @@ data="$root/c/ProgramData/Tessaly Workshop/Quorvan Assistant"
 mkdir -p "$data"
 cp "$rsc"/*.rsc "$data/"
 
-Xvfb -displayfd 3 -screen 0 2048x1536x24 -nolisten tcp -noreset 3>"$root/display" >"$root/x.log" 2>&1 &
-x_pid=$!
-display_up() {
-  local n
-  n=$(head -n1 "$root/display" 2>/dev/null || true)
-  [ -n "$n" ] && xwininfo -display ":$n" -root >/dev/null 2>&1 && display=":$n"
-}
-wait_for 30 display_up || fail "Xvfb did not start"
-export DISPLAY=$display
+start_display 2048x1536 "$root/x.log" || fail "Xvfb did not start"
 
 "$app" --root "$root" --server "127.0.0.1:$(cat "$root/port")" --server-local-port 0 --sim-ports 0:9 \
   --sim-host 127.0.0.1 --scale 2 --ticks 12000 >"$root/app.log" 2>&1 &
 app_pid=$!
-mapped() {
-  kill -0 "$app_pid" 2>/dev/null || fail "the assistant ended before its window appeared"
-  xwininfo -name "Quorvan Assistant" 2>/dev/null | grep -q "Map State: IsViewable"
-}
-wait_for 60 mapped || fail "no window named 'Quorvan Assistant' appeared"
-wid=$(xdotool search --name "^Quorvan Assistant$" | head -1)
+wait_window "Quorvan Assistant" 60 "$app_pid" || fail "$window_problem"
 
 # Frame positions: every frame pixel is a 2 x 2 block of the window.
 shot="$root/window.png"
-grab() { import -window "$wid" "$shot" 2>/dev/null; }
 rgb() {
   convert "$shot" -format "%[fx:int(255*p{$(($1 * 2)),$(($2 * 2))}.r)] %[fx:int(255*p{$(($1 * 2)),$(($2 * 2))}.g)] %[fx:int(255*p{$(($1 * 2)),$(($2 * 2))}.b)]" info:
 }
-is_green() { grab; read -r r g b < <(rgb "$1" "$2"); [ "$g" -gt $((r + 40)) ]; }
-is_amber() { grab; read -r r g b < <(rgb "$1" "$2"); [ "$r" -gt 150 ] && [ "$b" -lt 120 ] && [ "$r" -gt $((g + 20)) ]; }
+is_green() { grab "$shot"; read -r r g b < <(rgb "$1" "$2"); [ "$g" -gt $((r + 40)) ]; }
+is_amber() { grab "$shot"; read -r r g b < <(rgb "$1" "$2"); [ "$r" -gt 150 ] && [ "$b" -lt 120 ] && [ "$r" -gt $((g + 20)) ]; }
 click() { xdotool mousemove --window "$wid" $(($1 * 2)) $(($2 * 2)) click 1; }
 # The list's names and its arrows (frame 20, 276, 488 x 270) as a checksum.
-list_now() { grab; convert "$shot" -crop 976x540+40+552 +repage -depth 8 rgb:- | md5sum | cut -d' ' -f1; }
+list_now() { grab "$shot"; convert "$shot" -crop 976x540+40+552 +repage -depth 8 rgb:- | md5sum | cut -d' ' -f1; }
 # Waits for the list to show `want` (a checksum), or for it to differ from
 # `want` when the second argument is "not".
 list_is() { [ "$(list_now)" = "$1" ]; }

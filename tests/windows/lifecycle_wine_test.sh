@@ -12,6 +12,7 @@
 # Usage: lifecycle_wine_test.sh WINDOWS_BUILD_DIR LINUX_QSTORE
 # Wine's prefix and debug settings come from the caller's environment.
 set -euo pipefail
+. "$(dirname "$0")/../support/display.sh"
 win=$(realpath "$1")
 qstore=$2
 app="$win/Quorvan Assistant.exe"
@@ -23,10 +24,7 @@ done
 work=$(mktemp -d)
 x_pid="" first_pid="" second_pid="" xev_pid=""
 cleanup() {
-  for p in "$xev_pid" "$second_pid" "$first_pid" "$x_pid"; do
-    [ -n "$p" ] && kill "$p" 2>/dev/null || true
-  done
-  wait 2>/dev/null || true
+  stop_processes "$xev_pid" "$second_pid" "$first_pid" "$x_pid"
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -35,24 +33,7 @@ fail() {
   for f in "$work"/*.log; do echo "--- $f:"; tr -d '\r' <"$f" | tail -30; done
   exit 1
 }
-wait_for() {
-  local limit=$1; shift
-  for _ in $(seq $((limit * 10))); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >"$work/x.log" 2>&1 &
-x_pid=$!
-display_up() {
-  local n
-  n=$(head -n1 "$work/display" 2>/dev/null || true)
-  [ -n "$n" ] && xwininfo -display ":$n" -root >/dev/null 2>&1 && display=":$n"
-}
-wait_for 30 display_up || fail "Xvfb did not start"
-export DISPLAY=$display
+start_display 1024x768 "$work/x.log" || fail "Xvfb did not start"
 # The Wine desktop takes its display from the process that starts it: a
 # fresh Wine server for this display.
 wineserver -k 2>/dev/null || true
@@ -70,14 +51,13 @@ print("%d:%d" % tuple(x.getsockname()[1] for x in s))')
 links=(--root "$winroot" --server 127.0.0.1:9 --server-local-port 0 --sim-ports "$ports" --sim-host 127.0.0.1
        --scale 1)
 frame_windows() { xwininfo -root -tree 2>/dev/null | grep -c '"Quorvan Assistant"' || true; }
-mapped() { xwininfo -name "Quorvan Assistant" 2>/dev/null | grep -q "Map State: IsViewable"; }
 imported() { [ ! -e "$data/Started.rsc" ]; }
 printf '\002Started\000\000Text\0001.00\000\000\003x' >"$data/Started.rsc"
 
 echo "== the assistant's window"
 wine "$app" "${links[@]}" >"$work/first.log" 2>&1 &
 first_pid=$!
-wait_for 120 mapped || fail "no window named 'Quorvan Assistant' appeared"
+wait_window "Quorvan Assistant" 120 "$first_pid" || fail "$window_problem"
 wait_for 120 imported || fail "the assistant did not start up"
 [ -e "$data/Quorvan Assistant.lock" ] || fail "no lock file beside the store"
 

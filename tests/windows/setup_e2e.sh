@@ -25,6 +25,7 @@
 # Usage: tests/windows/setup_e2e.sh [WINDOWS_BUILD_DIR] [LINUX_BUILD_DIR] [SHOTS_DIR]
 #        (defaults build-windows and build beside this script's tree)
 set -euo pipefail
+. "$(dirname "$0")/../support/display.sh"
 top=$(cd "$(dirname "$0")/../.." && pwd)
 win=$(realpath "${1:-$top/build-windows}")
 lin=$(realpath "${2:-$top/build}")
@@ -227,25 +228,9 @@ echo "== the setup's pages on a virtual display"
 # fresh one, for the display.
 wineserver -k 2>/dev/null || true
 wineserver -w 2>/dev/null || true
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >"$work/x.log" 2>&1 &
-x_pid=$!
-for _ in $(seq 300); do
-  n=$(head -n1 "$work/display" 2>/dev/null || true)
-  [ -n "$n" ] && xwininfo -display ":$n" -root >/dev/null 2>&1 && break
-  sleep 0.1
-done
-export DISPLAY=":$n"
+start_display 1024x768 "$work/x.log" || fail "Xvfb did not start"
 wineserver -p
 [ -n "$shots" ] && mkdir -p "$shots"
-wait_for() {
-  local limit=$1
-  shift
-  for _ in $(seq $((limit * 10))); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
 # The setup's windows: its pages' window (whose caption gains a page's
 # words) and its message boxes carry its caption.
 setup_windows() {
@@ -295,7 +280,7 @@ press_until_ended() {
   done
   return 1
 }
-grab() { import -window root "$work/screen.png" 2>/dev/null; }
+grab_screen() { grab "$work/screen.png" root; }
 keep() { [ -z "$shots" ] || cp "$work/screen.png" "$shots/$1"; }
 # How full the progress bar is, in per cent of its length ("none" without a
 # bar): the block of the bar's colour (worn down by a few pixels, so that
@@ -326,13 +311,13 @@ wine "$setup" >"$work/gui1.out" 2>&1 &
 gui_pid=$!
 if wait_for 60 window_up; then
   sleep 1
-  grab
+  grab_screen
   keep setup-welcome.png
   check "nothing is installed while the welcome page shows" test ! -e "$program" -a ! -e "$data"
   # Cancel asks first.
   press_until Escape box_up || true
   if box_up; then
-    grab
+    grab_screen
     keep setup-cancel-question.png
     answer_box || fail "the question about leaving would not go"
   fi
@@ -352,22 +337,22 @@ wine "$setup" >"$work/gui2.out" 2>&1 &
 gui_pid=$!
 if wait_for 60 window_up; then
   sleep 1
-  progress_page() { grab && [ "$(bar_fill)" != none ]; }
+  progress_page() { grab_screen && [ "$(bar_fill)" != none ]; }
   press_until Return progress_page || fail "Install did not start the installation"
   # The finisher's last part (about two seconds) shows on the progress page.
   wait_for 60 grep -q "^\[progress\] 7/7" "$log" 2>/dev/null || true
   sleep 0.5
-  grab
+  grab_screen
   keep setup-progress.png
   fill=$(bar_fill)
   echo "   the bar during the finisher's last part: $fill %"
   # Unpacking takes about half the bar; the finisher's parts take it on.
   check "the bar moved on with the finisher's work ($fill %)" test "$fill" != none -a "${fill:-0}" -ge 80 2>/dev/null
   wait_for 60 grep -q "Finished Installing" "$log" 2>/dev/null || true
-  finish_page() { grab && [ "$(bar_fill)" = none ]; }
+  finish_page() { grab_screen && [ "$(bar_fill)" = none ]; }
   if wait_for 60 finish_page; then
     sleep 0.5
-    grab
+    grab_screen
     keep setup-finish.png
     check "installed: the entry is there" sh -c "wine reg query '$key' /v DisplayVersion >/dev/null 2>&1"
     # Finish with "Start Quorvan Assistant now" ticked.
@@ -377,7 +362,7 @@ if wait_for 60 window_up; then
     if wait_for 120 app_up; then
       pass "the finish page started the installed assistant"
       sleep 3
-      grab
+      grab_screen
       keep setup-started-assistant.png
       app=$(xdotool search --name "^Quorvan Assistant\$" | head -1)
       xdotool key --window "$app" alt+F4 2>/dev/null || true
@@ -404,7 +389,7 @@ arp_pid=$!
 arp_up() { xdotool search --name "^Add/Remove Programs\$" >/dev/null 2>&1; }
 if wait_for 60 arp_up; then
   sleep 2
-  grab
+  grab_screen
   keep add-remove-programs.png
   pass "Add/Remove Programs opened"
   xdotool key --window "$(xdotool search --name "^Add/Remove Programs\$" | head -1)" Escape 2>/dev/null || true
@@ -421,7 +406,7 @@ if wait_for 60 window_up; then
   press_until Return box_up || true
   if box_up; then
     sleep 0.5
-    grab
+    grab_screen
     keep setup-failed.png
     pass "a message box tells what failed"
     answer_box || fail "the message would not go"
@@ -429,7 +414,7 @@ if wait_for 60 window_up; then
     fail "no message about the failure"
   fi
   sleep 1
-  grab
+  grab_screen
   keep setup-failed-page.png
   # What is left is Cancel, which has the focus.
   press_until_ended Return || kill "$gui_pid" 2>/dev/null || true

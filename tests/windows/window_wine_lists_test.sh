@@ -11,14 +11,12 @@
 # Usage: window_wine_lists_test.sh ASSISTANT.exe MESSAGE_BOX_PROBE.exe CONTENT_SERVER QSTORE RESOURCES [SHOT_DIR]
 # Wine's prefix and debug settings come from the caller's environment.
 set -euo pipefail
+. "$(dirname "$0")/../support/display.sh"
 app=$1 probe=$2 server=$3 qstore=$4 rsc=$5 shots=${6:-}
 root=$(mktemp -d)
 server_pid="" x_pid="" app_pid="" probe_pid=""
 cleanup() {
-  for p in "$probe_pid" "$app_pid" "$server_pid" "$x_pid"; do
-    [ -n "$p" ] && kill "$p" 2>/dev/null || true
-  done
-  wait 2>/dev/null || true
+  stop_processes "$probe_pid" "$app_pid" "$server_pid" "$x_pid"
   rm -rf "$root"
 }
 trap cleanup EXIT
@@ -27,37 +25,16 @@ fail() {
   echo "--- the programs said:"; cat "$root/probe.log" "$root/app.log" 2>/dev/null || true
   exit 1
 }
-wait_for() {
-  local limit=$1; shift
-  for _ in $(seq $((limit * 10))); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$root/display" >"$root/x.log" 2>&1 &
-x_pid=$!
-display_up() {
-  local n
-  n=$(head -n1 "$root/display" 2>/dev/null || true)
-  [ -n "$n" ] && xwininfo -display ":$n" -root >/dev/null 2>&1 && display=":$n"
-}
-wait_for 30 display_up || fail "Xvfb did not start"
-export DISPLAY=$display
+start_display 1024x768 "$root/x.log" || fail "Xvfb did not start"
 
 # The program's own message window.
 text="Error - Storage full! Delete some files and try again."
 wine "$probe" "Message" "$text" >"$root/probe.log" 2>&1 &
 probe_pid=$!
-box_shown() {
-  kill -0 "$probe_pid" 2>/dev/null || fail "the probe ended before any message window appeared"
-  xwininfo -name "Message" 2>/dev/null | grep -q "Map State: IsViewable"
-}
-wait_for 120 box_shown || fail "no window named 'Message' appeared"
-box=$(xdotool search --name "^Message$" | head -1)
+wait_window "Message" 120 "$probe_pid" || fail "$window_problem"
+box=$wid
 sleep 1
-import -window "$box" "$root/box.png" 2>/dev/null
+grab "$root/box.png" "$box"
 bw=$(identify -format %w "$root/box.png")
 ink=$(convert "$root/box.png" -crop "$((bw - 32))x30+16+46" +repage -colorspace Gray -format "%[fx:int(255*minima)]" info:)
 [ "$ink" -lt 40 ] || fail "the message window shows no text (darkest $ink)"
@@ -91,27 +68,20 @@ winroot="Z:${root//\//\\}"
 wine "$app" --root "$winroot" --server "127.0.0.1:$(cat "$root/port")" --server-local-port 0 \
   --sim-ports 0:9 --sim-host 127.0.0.1 --scale 2 --ticks 30000 >"$root/app.log" 2>&1 &
 app_pid=$!
-mapped() {
-  kill -0 "$app_pid" 2>/dev/null || fail "the assistant ended before its window appeared"
-  xwininfo -name "Quorvan Assistant" 2>/dev/null | grep -q "Map State: IsViewable"
-}
-wait_for 120 mapped || fail "no window named 'Quorvan Assistant' appeared"
-wid=$(xdotool search --name "^Quorvan Assistant$" | head -1)
-info=$(xwininfo -id "$wid")
-get() { echo "$info" | awk -F: -v k="$1" '$1 ~ k { gsub(/ /, "", $2); print $2 }'; }
-wx=$(get "Absolute upper-left X") wy=$(get "Absolute upper-left Y")
-[ "$(get Width) x $(get Height)" = "800 x 600" ] || fail "the client area is $(get Width) x $(get Height), not 800 x 600"
+wait_window "Quorvan Assistant" 120 "$app_pid" || fail "$window_problem"
+wx=$(window_value "Absolute upper-left X") wy=$(window_value "Absolute upper-left Y")
+[ "$(window_value Width) x $(window_value Height)" = "800 x 600" ] ||
+  fail "the client area is $(window_value Width) x $(window_value Height), not 800 x 600"
 [ "$wx" -ge 0 ] && [ "$wy" -ge 0 ] || fail "the window's corner is off the desktop ($wx, $wy)"
 grep -q "scale 1 is used instead" "$root/app.log" || fail "standard error does not say the scale was lowered"
 echo "scale: $(grep "does not fit" "$root/app.log")"
 
 shot="$root/screen.png"
-grab() { import -window root "$shot" 2>/dev/null; }
 rgb() {
   convert "$shot" -format "%[fx:int(255*p{$(($1 + wx)),$(($2 + wy))}.r)] %[fx:int(255*p{$(($1 + wx)),$(($2 + wy))}.g)] %[fx:int(255*p{$(($1 + wx)),$(($2 + wy))}.b)]" info:
 }
-is_green() { grab; read -r r g b < <(rgb "$1" "$2"); [ "$g" -gt $((r + 40)) ]; }
-is_amber() { grab; read -r r g b < <(rgb "$1" "$2"); [ "$r" -gt 150 ] && [ "$b" -lt 120 ] && [ "$r" -gt $((g + 20)) ]; }
+is_green() { grab "$shot" root; read -r r g b < <(rgb "$1" "$2"); [ "$g" -gt $((r + 40)) ]; }
+is_amber() { grab "$shot" root; read -r r g b < <(rgb "$1" "$2"); [ "$r" -gt 150 ] && [ "$b" -lt 120 ] && [ "$r" -gt $((g + 20)) ]; }
 click() {
   xdotool mousemove --window "$wid" "$1" "$2"
   sleep 0.1
@@ -120,7 +90,7 @@ click() {
   xdotool mouseup 1
   sleep 0.1
 }
-list_now() { grab; convert "$shot" -crop "488x270+$((20 + wx))+$((276 + wy))" +repage -depth 8 rgb:- | md5sum | cut -d' ' -f1; }
+list_now() { grab "$shot" root; convert "$shot" -crop "488x270+$((20 + wx))+$((276 + wy))" +repage -depth 8 rgb:- | md5sum | cut -d' ' -f1; }
 list_is() { [ "$(list_now)" = "$1" ]; }
 list_is_not() { [ "$(list_now)" != "$1" ]; }
 

@@ -7,14 +7,12 @@
 # Usage: window_wine_test.sh ASSISTANT.exe CONTENT_SERVER CATALOGUE RESOURCES [SHOT.png]
 # Wine's prefix and debug settings come from the caller's environment.
 set -euo pipefail
+. "$(dirname "$0")/../support/display.sh"
 app=$1 server=$2 catalogue=$3 rsc=$4 keep=${5:-}
 root=$(mktemp -d)
 server_pid="" x_pid="" app_pid=""
 cleanup() {
-  for p in "$app_pid" "$server_pid" "$x_pid"; do
-    [ -n "$p" ] && kill "$p" 2>/dev/null || true
-  done
-  wait 2>/dev/null || true
+  stop_processes "$app_pid" "$server_pid" "$x_pid"
   rm -rf "$root"
 }
 trap cleanup EXIT
@@ -23,15 +21,6 @@ fail() {
   echo "--- the assistant said:"; cat "$root/app.log" 2>/dev/null || true
   exit 1
 }
-wait_for() {
-  local limit=$1; shift
-  for _ in $(seq $((limit * 10))); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
 "$server" --root "$catalogue" --listen 127.0.0.1:0 --port-file "$root/port" --max-idle 300 \
   >/dev/null 2>"$root/server.log" &
 server_pid=$!
@@ -42,44 +31,29 @@ data="$root/c/ProgramData/Tessaly Workshop/Quorvan Assistant"
 mkdir -p "$data"
 cp "$rsc"/*.rsc "$data/"
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$root/display" >"$root/x.log" 2>&1 &
-x_pid=$!
-display_up() {
-  local n
-  n=$(head -n1 "$root/display" 2>/dev/null || true)
-  [ -n "$n" ] && xwininfo -display ":$n" -root >/dev/null 2>&1 && display=":$n"
-}
-wait_for 30 display_up || fail "Xvfb did not start"
-export DISPLAY=$display
+start_display 1024x768 "$root/x.log" || fail "Xvfb did not start"
 
 # Paths as Wine sees them: the Linux root is drive Z:.
 winroot="Z:${root//\//\\}"
-DISPLAY=$display wine "$app" --root "$winroot" --server "127.0.0.1:$port" --server-local-port 0 \
+wine "$app" --root "$winroot" --server "127.0.0.1:$port" --server-local-port 0 \
   --sim-ports 0:9 --sim-host 127.0.0.1 --scale 1 --ticks 30000 --screenshot "$winroot\\frame.png" \
   >"$root/app.log" 2>&1 &
 app_pid=$!
-mapped() {
-  kill -0 "$app_pid" 2>/dev/null || fail "the assistant ended before its window appeared"
-  xwininfo -name "Quorvan Assistant" 2>/dev/null | grep -q "Map State: IsViewable"
-}
-wait_for 120 mapped || fail "no window named 'Quorvan Assistant' appeared"
-wid=$(xdotool search --name "^Quorvan Assistant$" | head -1)
-info=$(xwininfo -id "$wid")
-wx=$(echo "$info" | awk -F: '/Absolute upper-left X/ { gsub(/ /, "", $2); print $2 }')
-wy=$(echo "$info" | awk -F: '/Absolute upper-left Y/ { gsub(/ /, "", $2); print $2 }')
-ww=$(echo "$info" | awk -F: '/Width/ { gsub(/ /, "", $2); print $2 }')
-wh=$(echo "$info" | awk -F: '/Height/ { gsub(/ /, "", $2); print $2 }')
+wait_window "Quorvan Assistant" 120 "$app_pid" || fail "$window_problem"
+wx=$(window_value "Absolute upper-left X")
+wy=$(window_value "Absolute upper-left Y")
+ww=$(window_value Width)
+wh=$(window_value Height)
 [ "$ww" = 800 ] && [ "$wh" = 600 ] || fail "the client area is ${ww}x${wh}, not 800x600"
 # Centred on the 1024 x 768 screen (the caption above the client area).
 [ $((wx * 2 + 800)) -eq 1024 ] || fail "the window is not centred across (x $wx)"
 
 shot="$root/screen.png"
-grab() { import -window root "$shot" 2>/dev/null; }
 rgb() {
   convert "$shot" -format "%[fx:int(255*p{$(($1 + wx)),$(($2 + wy))}.r)] %[fx:int(255*p{$(($1 + wx)),$(($2 + wy))}.g)] %[fx:int(255*p{$(($1 + wx)),$(($2 + wy))}.b)]" info:
 }
-is_green() { grab; read -r r g b < <(rgb "$1" "$2"); [ "$g" -gt $((r + 40)) ]; }
-is_amber() { grab; read -r r g b < <(rgb "$1" "$2"); [ "$r" -gt 150 ] && [ "$b" -lt 120 ] && [ "$r" -gt $((g + 20)) ]; }
+is_green() { grab "$shot" root; read -r r g b < <(rgb "$1" "$2"); [ "$g" -gt $((r + 40)) ]; }
+is_amber() { grab "$shot" root; read -r r g b < <(rgb "$1" "$2"); [ "$r" -gt 150 ] && [ "$b" -lt 120 ] && [ "$r" -gt $((g + 20)) ]; }
 click() {
   xdotool mousemove --window "$wid" "$1" "$2"
   sleep 0.1
@@ -95,7 +69,7 @@ wait_for 60 is_green $((512 + 18)) $((96 + 16)) || fail "the server indicator di
 click $((30 + 45)) $((90 + 18))
 wait_for 30 is_amber $((306 + 4)) $((284 + 10)) || fail "the picture categories did not appear"
 sleep 1
-grab
+grab "$shot" root
 convert "$shot" -crop "800x600+$wx+$wy" +repage "$root/client.png"
 
 # Alt+F4 closes the window; the program ends and writes its frame.

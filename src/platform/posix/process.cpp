@@ -97,18 +97,21 @@ bool name_matches(int32_t id, const char* wanted) {
 
 // --- The remembered search -------------------------------------------------
 
+// What plat_process_clock_ahead set: added to every time read below.
+std::atomic<uint64_t> clock_ahead{0};
+
 // Milliseconds of a clock that runs on while the PC sleeps, as process start
 // times do.
 uint64_t boot_ms() {
   timespec t{};
   ::clock_gettime(CLOCK_BOOTTIME, &t);
-  return uint64_t(t.tv_sec) * 1000u + uint64_t(t.tv_nsec) / 1000000u;
+  return uint64_t(t.tv_sec) * 1000u + uint64_t(t.tv_nsec) / 1000000u + clock_ahead.load();
 }
 
 uint64_t steady_ms() {
   timespec t{};
   ::clock_gettime(CLOCK_MONOTONIC, &t);
-  return uint64_t(t.tv_sec) * 1000u + uint64_t(t.tv_nsec) / 1000000u;
+  return uint64_t(t.tv_sec) * 1000u + uint64_t(t.tv_nsec) / 1000000u + clock_ahead.load();
 }
 
 // Reads a small /proc file into `buffer` (NUL-terminated); its length, or -1.
@@ -409,6 +412,8 @@ int plat_process_find_all(const char* name, int32_t* ids, int max) {
   ::closedir(dir);
   return count;
 }
+
+void plat_process_clock_ahead(uint64_t ms) { clock_ahead.store(ms); }
 
 int32_t plat_process_self() { return int32_t(::getpid()); }
 

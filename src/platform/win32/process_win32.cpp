@@ -90,6 +90,8 @@ int plat_process_find_all(const char* name, int32_t* ids, int max) {
   return count;
 }
 
+void plat_process_clock_ahead(uint64_t) {}
+
 int32_t plat_process_self() { return int32_t(::GetCurrentProcessId()); }
 
 int32_t plat_process_start(const char* const* argv, const char* output_path) {
