@@ -509,7 +509,10 @@ int fs_append_all(const void* data, uint32_t length) {
   for (uint32_t done = 0; done < length;) {
     const uint32_t piece = length - done < fs_append_max ? length - done : fs_append_max;
     const int r = fs_append(d + done, piece);
-    if (r != fs_ok) return r;
+    if (r != fs_ok) {
+      fs_abandon();
+      return r;
+    }
     fs_run();
     done += piece;
   }

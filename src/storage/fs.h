@@ -107,7 +107,9 @@ constexpr uint32_t fs_append_max = 256;
 // Appends `length` bytes to the file being created in pieces of at most
 // fs_append_max bytes, running fs_step until 0 after each. Stops at the
 // first piece fs_append refuses and returns its result (the later pieces are
-// not offered); fs_ok when every byte was taken.
+// not offered), after giving up the half-made file with fs_abandon so the
+// store is idle again and counts nothing of it; fs_ok when every byte was
+// taken.
 int fs_append_all(const void* data, uint32_t length);
 int fs_delete(int index);
 // Gives up a created file that is still waiting for its data: nothing of it

@@ -463,14 +463,11 @@ TEST_F(refused_import_test, StoreThatRefusesAPieceStopsTheImportAndDeletesNothin
   EXPECT_EQ(stored_whole("Kept"), kept);
 }
 
-// After such a refusal the store must be as it was before the import, idle
-// and ready for the next file; it is left waiting for the rest of the
-// refused file instead (resource_store returns without fs_abandon), with
-// the half-made file counted, and every later save of the run is refused
-// as busy.
+// After such a refusal the store is as it was before the import, idle and
+// ready for the next file: not left waiting for the rest of the refused
+// file with the half-made file counted, which would refuse every later save
+// of the run as busy.
 TEST_F(refused_import_test, StoreThatRefusesAPieceIsNotLeftWaitingForTheRest) {
-  GTEST_SKIP() << "known fault, reported: after a refused piece the import leaves the store waiting for the "
-                  "rest of the file (fs_state 7), counting it, and every later save is refused (fs_busy)";
   EXPECT_EQ(fs_state(), fs_state_idle);
   EXPECT_EQ(fs_header.file_count, 1);
   EXPECT_EQ(fs_header.free_blocks, free_blocks);
