@@ -390,6 +390,7 @@ int project_save() {
   if (written) written = fs_append_all(data, length) == fs_ok;
   fs_run();
   if (!written) {
+    fs_abandon();  // a header refused leaves nothing of the new copy behind
     p.project_modified = true;
     return project_not_saved;
   }

@@ -328,6 +328,36 @@ TEST_F(project_model, a_store_without_room_keeps_the_old_project) {
   EXPECT_EQ(data_of("Yard~"), old);
 }
 
+// A store that refuses a piece of the new copy, in its header or in its
+// data, keeps the older copy and is left idle with nothing of the new one,
+// so the next save goes through.
+TEST_F(project_model, a_piece_the_store_refuses_leaves_the_old_project_and_an_idle_store) {
+  for (const uint32_t refused_after : {0u, 1u}) {
+    SCOPED_TRACE(refused_after == 0 ? "header refused" : "data refused");
+    storage_reset();
+    storage_format();
+    fs_run();
+    const std::vector<uint8_t> old = sample_file{}.bytes();
+    put_file("Yard~", old);
+    const uint16_t free_blocks = fs_header.free_blocks;
+    new_project("Yard~", "KT-4");
+    open_project.project_modified = true;
+    static uint32_t pieces_left;
+    pieces_left = refused_after;
+    fs_append_hook = [](uint32_t) { return pieces_left-- == 0 ? int(fs_not_waiting) : 0; };
+    EXPECT_EQ(project_save(), 0);
+    fs_append_hook = nullptr;
+    EXPECT_TRUE(open_project.project_modified);
+    EXPECT_EQ(fs_state(), fs_state_idle);
+    EXPECT_EQ(fs_header.free_blocks, free_blocks);
+    EXPECT_EQ(files_named("Yard~"), 1);
+    EXPECT_EQ(data_of("Yard~"), old);
+    EXPECT_EQ(project_save(), 1);
+    EXPECT_EQ(files_named("Yard~"), 1);
+    EXPECT_EQ(data_of("Yard~").size(), 54u);
+  }
+}
+
 // Files whose counts promise more than the record holds, or more bytes
 // than the file has, open as far as they are sound and never reach past
 // the record or the file.

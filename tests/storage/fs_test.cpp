@@ -119,6 +119,7 @@ TEST_F(fs_test, AppendAllHandsOverPiecesOf256) {
 
 TEST_F(fs_test, AppendAllStopsAtTheFirstRefusedPiece) {
   const auto data = pattern_bytes(1000, 7);
+  const uint16_t free_blocks = fs_header.free_blocks, files = fs_header.file_count;
   ASSERT_EQ(fs_create(1000), fs_ok);
   fs_run();
   offered.clear();
@@ -126,14 +127,20 @@ TEST_F(fs_test, AppendAllStopsAtTheFirstRefusedPiece) {
   fs_append_hook = watch_piece;
   EXPECT_EQ(fs_append_all(data.data(), 1000), fs_not_waiting);
   refused_piece = 0;
-  // The fourth piece is never offered, and the file still waits for the
-  // rest of its bytes.
-  EXPECT_EQ(offered, (std::vector<uint32_t>{256, 256, 256}));
-  EXPECT_EQ(fs_state(), fs_state_waiting_for_data);
   fs_append_hook = nullptr;
-  EXPECT_EQ(fs_append_all(data.data() + 512, 488), fs_ok);
+  // The fourth piece is never offered, and the half-made file is given up:
+  // the store is idle, counts nothing of it and takes the next file.
+  EXPECT_EQ(offered, (std::vector<uint32_t>{256, 256, 256}));
+  EXPECT_EQ(fs_state(), fs_state_idle);
+  EXPECT_EQ(fs_header.free_blocks, free_blocks);
+  EXPECT_EQ(fs_header.file_count, files);
+  ASSERT_EQ(fs_create(1000), fs_ok);
+  fs_run();
+  EXPECT_EQ(fs_append_all(data.data(), 1000), fs_ok);
+  fs_run();
+  ASSERT_EQ(fs_header.file_count, files + 1);
   std::vector<uint8_t> back(1000);
-  ASSERT_EQ(fs_read(0, 0, back.data(), 1000), 1000u);
+  ASSERT_EQ(fs_read(files, 0, back.data(), 1000), 1000u);
   EXPECT_EQ(back, data);
 }
 
