@@ -220,6 +220,25 @@ TEST_F(registry, DamagedFileIsNeverWrittenOver) {
   }
 }
 
+// Each root is a machine of its own: its registry file lies in it, and a
+// key made in one root is not seen from another.
+TEST_F(registry, EachRootHasARegistryOfItsOwn) {
+  EXPECT_EQ(fs::path(plat_reg_file_path()), root / "system.reg");
+  plat_reg_key key;
+  ASSERT_EQ(plat_reg_create_key(plat_hkey_local_machine, uninstall, key), plat_reg_ok);
+  ASSERT_EQ(plat_reg_set_dword(key, "Here", 1), plat_reg_ok);
+  EXPECT_TRUE(fs::exists(root / "system.reg"));
+  const fs::path other = fresh_temp_folder("qa-registry-other");
+  plat_set_env("QUORVAN_ROOT", other.string().c_str());
+  EXPECT_EQ(fs::path(plat_reg_file_path()), other / "system.reg");
+  EXPECT_EQ(plat_reg_open_key(plat_hkey_local_machine, uninstall, key), plat_reg_not_found)
+      << "another root sees this root's key";
+  plat_set_env("QUORVAN_ROOT", root.string().c_str());
+  EXPECT_EQ(plat_reg_open_key(plat_hkey_local_machine, uninstall, key), plat_reg_ok);
+  std::error_code ec;
+  fs::remove_all(other, ec);
+}
+
 TEST(RegistryText, FormatReadsBackToTheSameTree) {
   // Every value kind the writer makes, read back from its own text.
   reg_tree tree;
