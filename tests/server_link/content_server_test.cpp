@@ -11,6 +11,7 @@
 #include "platform/process.h"
 #include "platform/system.h"
 #include "support/content_server_process.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -46,27 +47,9 @@ std::vector<std::string> stored_texts(const std::string& name) {
   return texts;
 }
 
-class temp_folder {
- public:
-  temp_folder() {
-    static int serial = 0;
-    path_ = fs::temp_directory_path() /
-            ("quorvan-catalogue-" + std::to_string(std::random_device{}()) + "-" + std::to_string(++serial));
-    fs::create_directories(path_);
-  }
-  ~temp_folder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-  void put(const fs::path& relative, const byte_vector& bytes) const {
-    fs::create_directories((path_ / relative).parent_path());
-    std::ofstream f(path_ / relative, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  }
-
- private:
-  fs::path path_;
+// A catalogue folder of the test's own.
+struct temp_folder : file_folder {
+  temp_folder() : file_folder("quorvan-catalogue") {}
 };
 
 class content_server_test : public ::testing::Test {
@@ -187,7 +170,9 @@ TEST_F(content_server_test, AMegabyteArrivesWholeOverABadNetwork) {
     // On the lossy network every transmission but the one that took for the
     // information and for each chunk was one the server dropped: each was
     // known as dropped before the ticks went on.
-    if (r.options[0] == "--loss") EXPECT_EQ(run.dropped, run.transmissions - uint32_t(chunks) - 1);
+    if (r.options[0] == "--loss") {
+      EXPECT_EQ(run.dropped, run.transmissions - uint32_t(chunks) - 1);
+    }
   }
 }
 
