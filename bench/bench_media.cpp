@@ -20,6 +20,7 @@
 #include "media/picture.h"
 #include "media/sound.h"
 #include "media/store.h"
+#include "bench_summary.h"
 #include "platform/files.h"
 #include "platform/system.h"
 #include "storage/fs.h"
@@ -145,49 +146,11 @@ BENCHMARK(BM_sound_reference_read_and_store)->Unit(benchmark::kMillisecond)->Use
 BENCHMARK(BM_picture_convert_and_store)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_picture_reference_read_and_store)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
-class summary_reporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> ms;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) ms[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool own_root = !plat_get_env("QUORVAN_ROOT");
-  if (own_root) {
-    const std::string root = (std::filesystem::current_path() / "bench_media_root").string();
-    plat_set_env("QUORVAN_ROOT", root.c_str());
-  }
-  benchmark::Initialize(&argc, argv);
-  summary_reporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto find = [&](const char* prefix) {
-    for (const auto& [name, value] : reporter.ms)
-      if (name.rfind(prefix, 0) == 0) return value;
-    return 0.0;
-  };
-  const struct {
-    const char* what;
-    const char* measured;
-    const char* reference;
-  } rows[] = {
-      {"60 s WAV to a sound", "BM_sound_60s_convert_and_store", "BM_sound_reference_read_and_store"},
-      {"480 x 180 BMP to a picture", "BM_picture_convert_and_store", "BM_picture_reference_read_and_store"},
-  };
-  std::printf("\n%-28s %12s %14s %8s\n", "figure", "ms", "reference ms", "ratio");
-  for (const auto& r : rows) {
-    const double m = find(r.measured), ref = find(r.reference);
-    if (m <= 0 || ref <= 0) continue;
-    std::printf("%-28s %12.2f %14.2f %8.2f\n", r.what, m, ref, m / ref);
-  }
-  benchmark::Shutdown();
-  if (own_root) {
-    std::error_code ec;
-    std::filesystem::remove_all(plat_get_env("QUORVAN_ROOT"), ec);
-  }
-  return 0;
+  return run_with_summary(
+      argc, argv, "bench_media_root", "ms",
+      {{"60 s WAV to a sound", "BM_sound_60s_convert_and_store", "BM_sound_reference_read_and_store"},
+       {"480 x 180 BMP to a picture", "BM_picture_convert_and_store", "BM_picture_reference_read_and_store"}});
 }

@@ -21,6 +21,7 @@
 #include "storage/fs.h"
 #include "storage/storage.h"
 #include "support/content_server_process.h"
+#include "support/reply_pacer.h"
 
 namespace fs = std::filesystem;
 
@@ -77,19 +78,15 @@ uint64_t download(bool real_time) {
   }
   uint64_t ticks = 0;
   uint64_t next = plat_now_ms();
-  uint32_t waited_for = 0xFFFFFFFF;
+  // Back to back, each transmission is given up to a second for its reply.
+  reply_pacer pacer = real_time ? reply_pacer::none() : reply_pacer::patient(1000);
   uint16_t r = server_download(1, file_name);
   for (;;) {
     if (real_time) {
       next += 10;
       while (plat_now_ms() < next) plat_sleep_ms(1);
-    } else if (awaiting_reply) {
-      const uint32_t transmission = (uint32_t(request_sequence) << 8) | retries_left;
-      if (transmission != waited_for) {
-        waited_for = transmission;
-        server_link_wait(1000);
-      }
     }
+    pacer.before_tick();
     r = server_download(0, file_name);
     if (r == 100 || r == 0xFFFF) break;
     fs_step();

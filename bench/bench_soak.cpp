@@ -35,6 +35,7 @@
 #include "platform/udp.h"
 #include "server_link/server_link.h"
 #include "storage/fs.h"
+#include "support/assistant_e2e.h"
 #include "support/content_server_process.h"
 #include "support/harness.h"
 #include "support/simulator_process.h"
@@ -69,13 +70,11 @@ long open_descriptors() {
 
 std::string name_of(int i) { return "Soak Effect " + std::to_string(i + 1); }
 
-struct world {
+// The assistant ticking at the real 10 ms pace, as the window's timer gives
+// the ticks.
+struct world : assistant_e2e {
   fs::path catalogue;
   content_server_process server;
-  std::unique_ptr<harness> h;
-  uint16_t in_port = 0, out_port = 0;
-  uint64_t next_tick_ms = 0;
-  uint64_t ticks = 0;
   std::mt19937 random{20261215};
 
   explicit world(const std::string& loss) {
@@ -84,26 +83,13 @@ struct world {
     for (int i = 0; i < file_count; ++i) publish(i);
     if (!server.start({"--root", catalogue.string(), "--loss", loss, "--seed", "22"}))
       give_up("the content server did not start: " + server.log());
-    harness::options with_connection_test;
-    with_connection_test.connection_test = true;
-    h = std::make_unique<harness>(with_connection_test);
-    std::snprintf(settings.server_address, sizeof settings.server_address, "127.0.0.1");
-    settings.server_port = server.port();
-    settings.server_local_port = 0;
-    out_port = free_udp_port();
-    settings.sim_in_port = 0;
-    settings.sim_out_port = out_port;
-    std::snprintf(settings.sim_host, sizeof settings.sim_host, "127.0.0.1");
-    plat_process_use(&own_simulators);
-    next_tick_ms = plat_now_ms();
-    tick();
-    in_port = sim_link_port();
+    real_time = true;
+    if (!boot(server.port())) give_up("the controller link did not open");
     if (!run_until([] { return fetch_state == fetch_state_idle && server_reachable == 1; }, 6000))
       give_up("the connection test did not pass: " + std::string(info_message));
   }
   ~world() {
-    h.reset();
-    plat_process_use(nullptr);
+    shut_down();
     server.stop();
     std::error_code ec;
     fs::remove_all(catalogue, ec);
@@ -125,28 +111,6 @@ struct world {
     fs::rename(part, path);
   }
 
-  void tick() {
-    next_tick_ms += 10;
-    const uint64_t now = plat_now_ms();
-    if (next_tick_ms > now) plat_sleep_ms(uint32_t(next_tick_ms - now));
-    else next_tick_ms = now;  // a late tick does not make the next ones hurry
-    h->tick();
-    ++ticks;
-  }
-  template <class F>
-  bool run_until(F condition, uint64_t max_ticks) {
-    for (uint64_t i = 0; i < max_ticks; ++i) {
-      if (condition()) return true;
-      tick();
-    }
-    return condition();
-  }
-  void click_on(const button_rec& b) {
-    h->press(b.x + b.width / 2, b.y + b.height / 2);
-    tick();
-    h->release();
-    tick();
-  }
   // A message box on the Information page: its text, and back to the Main
   // page as its Exit button does.
   std::string dismiss_message() {
@@ -155,11 +119,6 @@ struct world {
     current_page = info_return_page;
     tick();
     return text;
-  }
-  int select_all_rows() {
-    for (const list_row& r : main_list_rows)
-      if (r.active) click_on(r.button);
-    return selection_count;
   }
 };
 
@@ -202,9 +161,7 @@ void one_round(world& w, int round, tally& t) {
   std::error_code ec;
   fs::remove_all(out, ec);
   fs::create_directories(out);
-  const std::string ports = std::to_string(w.in_port) + ":" + std::to_string(w.out_port);
-  simulator_process sim({"--sim-ports", ports, "--sim-host", "127.0.0.1", "--timeout", "300", "fetch", "--out",
-                         out.string()},
+  simulator_process sim(w.sim_args({"--timeout", "300", "fetch", "--out", out.string()}),
                         (fs::path(w.h->root()) / "sim.txt").string());
   // Ten minutes of ticks at most; the simulator itself gives up after five
   // silent minutes.

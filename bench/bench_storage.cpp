@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_summary.h"
 #include "platform/files.h"
 #include "platform/system.h"
 #include "storage/fs.h"
@@ -155,54 +156,13 @@ BENCHMARK(BM_store_reference_scrambling_copy)->Unit(benchmark::kMillisecond)->Us
 BENCHMARK(BM_delete_first_with_64mib_behind)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_delete_reference_64mib_move)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
-// Keeps each benchmark's time per iteration for the summary.
-class summary_reporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> ms;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) ms[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool own_root = !plat_get_env("QUORVAN_ROOT");
-  if (own_root) {
-    const std::string root = (std::filesystem::current_path() / "bench_storage_root").string();
-    plat_set_env("QUORVAN_ROOT", root.c_str());
-  }
-  benchmark::Initialize(&argc, argv);
-  summary_reporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto find = [&](const char* prefix) {
-    for (const auto& [name, value] : reporter.ms)
-      if (name.rfind(prefix, 0) == 0) return value;
-    return 0.0;
-  };
-  const struct {
-    const char* what;
-    const char* measured;
-    const char* reference;
-    double target;
-  } rows[] = {
-      {"load 128 MiB", "BM_load_storage", "BM_load_reference_plain_read", 1.5},
-      {"save 128 MiB", "BM_save_storage", "BM_save_reference_write_flush", 1.5},
-      {"store 4 MiB", "BM_store_4mib", "BM_store_reference_scrambling_copy", 4.0},
-      {"delete, 64 MiB behind", "BM_delete_first_with_64mib_behind", "BM_delete_reference_64mib_move", 4.0},
-  };
-  std::printf("\n%-24s %12s %12s %8s %8s\n", "figure", "store ms", "reference ms", "ratio", "target");
-  for (const auto& r : rows) {
-    const double m = find(r.measured), ref = find(r.reference);
-    if (m <= 0 || ref <= 0) continue;
-    std::printf("%-24s %12.2f %12.2f %8.2f %8.1f %s\n", r.what, m, ref, m / ref, r.target,
-                m / ref <= r.target ? "ok" : "OVER");
-  }
-  benchmark::Shutdown();
-  if (own_root) {
-    std::error_code ec;
-    std::filesystem::remove_all(plat_get_env("QUORVAN_ROOT"), ec);
-  }
-  return 0;
+  return run_with_summary(
+      argc, argv, "bench_storage_root", "store ms",
+      {{"load 128 MiB", "BM_load_storage", "BM_load_reference_plain_read", 1.5},
+       {"save 128 MiB", "BM_save_storage", "BM_save_reference_write_flush", 1.5},
+       {"store 4 MiB", "BM_store_4mib", "BM_store_reference_scrambling_copy", 4.0},
+       {"delete, 64 MiB behind", "BM_delete_first_with_64mib_behind", "BM_delete_reference_64mib_move", 4.0}});
 }

@@ -37,6 +37,7 @@
 #include "platform/udp.h"
 #include "server_link/server_link.h"
 #include "storage/fs.h"
+#include "support/assistant_e2e.h"
 #include "support/content_server_process.h"
 #include "support/harness.h"
 #include "support/simulator_process.h"
@@ -55,13 +56,11 @@ std::string name_of(int i) { return "Bench Effect " + std::to_string(i + 1); }
   std::exit(1);
 }
 
-struct world {
+// The assistant ticking at the real 10 ms pace, as the window's timer gives
+// the ticks.
+struct world : assistant_e2e {
   fs::path catalogue;
   content_server_process server;
-  std::unique_ptr<harness> h;
-  uint16_t in_port = 0, out_port = 0;
-  uint64_t next_tick_ms = 0;
-  uint64_t ticks = 0;
 
   explicit world(const std::string& delay_ms) {
     catalogue = fs::temp_directory_path() / ("quorvan-overlap-" + std::to_string(std::random_device{}()));
@@ -79,57 +78,18 @@ struct world {
     std::vector<std::string> options{"--root", catalogue.string()};
     if (!delay_ms.empty()) options.insert(options.end(), {"--delay", delay_ms});
     if (!server.start(options)) give_up("the content server did not start: " + server.log());
-    harness::options with_connection_test;
-    with_connection_test.connection_test = true;
-    h = std::make_unique<harness>(with_connection_test);
-    std::snprintf(settings.server_address, sizeof settings.server_address, "127.0.0.1");
-    settings.server_port = server.port();
-    settings.server_local_port = 0;
-    out_port = free_udp_port();
-    settings.sim_in_port = 0;
-    settings.sim_out_port = out_port;
-    std::snprintf(settings.sim_host, sizeof settings.sim_host, "127.0.0.1");
-    plat_process_use(&own_simulators);
-    next_tick_ms = plat_now_ms();
-    tick();
-    in_port = sim_link_port();
+    real_time = true;
+    if (!boot(server.port())) give_up("the controller link did not open");
     if (!run_until([] { return fetch_state == fetch_state_idle && server_reachable == 1; }, 3000))
       give_up("the connection test did not pass");
   }
   ~world() {
-    h.reset();
-    plat_process_use(nullptr);
+    shut_down();
     server.stop();
     std::error_code ec;
     fs::remove_all(catalogue, ec);
   }
 
-  // One tick at the real pace: every 10 ms, as the window's timer gives them.
-  void tick() {
-    next_tick_ms += 10;
-    const uint64_t now = plat_now_ms();
-    if (next_tick_ms > now) plat_sleep_ms(uint32_t(next_tick_ms - now));
-    h->tick();
-    ++ticks;
-  }
-  template <class F>
-  bool run_until(F condition, uint64_t max_ticks) {
-    for (uint64_t i = 0; i < max_ticks; ++i) {
-      if (condition()) return true;
-      tick();
-    }
-    return condition();
-  }
-  void click_on(const button_rec& b) {
-    h->press(b.x + b.width / 2, b.y + b.height / 2);
-    tick();
-    h->release();
-    tick();
-  }
-  void select_all_rows() {
-    for (const list_row& r : main_list_rows)
-      if (r.active) click_on(r.button);
-  }
   void open_server_list() {
     click_on(*main_buttons[main_server_lights]);
     if (!run_until([] { return fetch_state == fetch_state_idle && fetch_requests == 0; }, 3000))
@@ -154,12 +114,8 @@ timing controller_fetch(world& w, bool* overlapped) {
   const fs::path out = fs::path(w.h->root()) / "fetched";
   fs::remove_all(out);
   fs::create_directories(out);
-  const std::string ports = std::to_string(w.in_port) + ":" + std::to_string(w.out_port);
-  const std::string out_arg = out.string();
   const std::string log = (fs::path(w.h->root()) / "sim.txt").string();
-  simulator_process sim({"--sim-ports", ports, "--sim-host", "127.0.0.1", "--timeout", "120", "fetch",
-                         "--out", out_arg},
-                        log);
+  simulator_process sim(w.sim_args({"--timeout", "120", "fetch", "--out", out.string()}), log);
   uint64_t start_ms = 0, start_tick = 0, end_ms = 0, end_tick = 0;
   int exit_code = -1;
   bool done = false;

@@ -11,6 +11,7 @@
 #include "base/settings.h"
 #include "main_fixture.h"
 #include "support/content_server_process.h"
+#include "support/temp_folder.h"
 
 namespace main_test {
 namespace {
@@ -27,7 +28,6 @@ std::vector<uint8_t> with_header(const std::string& name, const char* category, 
 class fetcher_e2e_test : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = fs::temp_directory_path() / ("qa-fetch-e2e-" + std::to_string(std::random_device{}()));
     put("Pictures/Bridges/Girder.rsc", with_header("Girder", "Picture", 100));
     put("Pictures/" + long_category + "/Quarry Engine.rsc", with_header("Quarry Engine", "Picture", 100));
     put("Light Effects/Fire.rsc", with_header("Fire", "Light Effect", 50));
@@ -39,7 +39,7 @@ class fetcher_e2e_test : public ::testing::Test {
       projects.push_back(name);
     }
     std::sort(projects.begin(), projects.end());
-    ASSERT_TRUE(server.start({"--root", root.string(), "--delay", "250", "--verbose"})) << server.log();
+    ASSERT_TRUE(server.start({"--root", root.path().string(), "--delay", "250", "--verbose"})) << server.log();
     harness::options o;
     o.connection_test = true;
     h = std::make_unique<harness>(o);
@@ -53,14 +53,8 @@ class fetcher_e2e_test : public ::testing::Test {
     h.reset();
     server.stop();
     if (std::getenv("QA_SHOW_RUN")) std::printf("--- the content server's log:\n%s", server.log().c_str());
-    std::error_code ec;
-    fs::remove_all(root, ec);
   }
-  void put(const std::string& relative, const std::vector<uint8_t>& bytes) {
-    fs::create_directories((root / relative).parent_path());
-    std::ofstream f(root / relative, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  }
+  void put(const std::string& relative, const std::vector<uint8_t>& bytes) { root.put(relative, bytes); }
   // Ticks as the program does; while a request is out, real time is given
   // for its reply first (the ticks themselves run faster than real time).
   template <class F>
@@ -102,7 +96,7 @@ class fetcher_e2e_test : public ::testing::Test {
 
   const std::string long_category = "Narrow Gauge Quarry Locomotive";  // 30 characters
   std::vector<std::string> projects;
-  fs::path root;
+  file_folder root{"qa-fetch-e2e"};
   content_server_process server;
   std::unique_ptr<harness> h;
 };

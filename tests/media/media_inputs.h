@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "storage/fs.h"
+#include "support/store_fill.h"
 
 namespace media_inputs {
 
@@ -282,27 +283,6 @@ inline std::string stored_field(const char* name, int field) {
   return out;
 }
 
-// Fills the store so that fewer than `blocks_left` blocks stay free, with
-// one real file of the store's own making.
-inline void fill_store(uint32_t blocks_left) {
-  fs_run();
-  const uint32_t size = (uint32_t(fs_header.free_blocks) - blocks_left) * 4096u;
-  uint8_t header[fs_max_header];
-  const int h = fs_make_header(header, "Filler", "", "Data", "1.00");
-  ASSERT_EQ(fs_create(size), fs_ok);
-  fs_run();
-  ASSERT_EQ(fs_append(header, uint32_t(h)), fs_ok);
-  fs_run();
-  std::vector<uint8_t> piece(256, 0x5A);
-  for (uint32_t done = uint32_t(h); done < size;) {
-    const uint32_t n = size - done < 256 ? size - done : 256;
-    ASSERT_EQ(fs_append(piece.data(), n), fs_ok);
-    fs_run();
-    done += n;
-  }
-  fs_run();
-  ASSERT_EQ(fs_header.free_blocks, blocks_left);
-}
 
 inline uint32_t le_u32(const std::vector<uint8_t>& v, size_t at) {
   return uint32_t(v.at(at)) | uint32_t(v.at(at + 1)) << 8 | uint32_t(v.at(at + 2)) << 16 | uint32_t(v.at(at + 3)) << 24;

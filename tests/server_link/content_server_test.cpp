@@ -11,6 +11,7 @@
 #include "platform/process.h"
 #include "platform/system.h"
 #include "support/content_server_process.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -46,27 +47,9 @@ std::vector<std::string> stored_texts(const std::string& name) {
   return texts;
 }
 
-class temp_folder {
- public:
-  temp_folder() {
-    static int serial = 0;
-    path_ = fs::temp_directory_path() /
-            ("quorvan-catalogue-" + std::to_string(std::random_device{}()) + "-" + std::to_string(++serial));
-    fs::create_directories(path_);
-  }
-  ~temp_folder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-  void put(const fs::path& relative, const byte_vector& bytes) const {
-    fs::create_directories((path_ / relative).parent_path());
-    std::ofstream f(path_ / relative, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  }
-
- private:
-  fs::path path_;
+// A catalogue folder of the test's own.
+struct temp_folder : file_folder {
+  temp_folder() : file_folder("quorvan-catalogue") {}
 };
 
 class content_server_test : public ::testing::Test {
@@ -76,8 +59,8 @@ class content_server_test : public ::testing::Test {
     point_at(h, server.port());
   }
   // Downloads `name` and expects it done.
-  void download(const std::string& name, int max_ticks = 200000, replies wait = replies::patient) {
-    const op_run run = run_operation(h, server_download, name.c_str(), max_ticks, wait);
+  void download(const std::string& name) {
+    const op_run run = run_operation(h, server_download, name.c_str(), 200000);
     ASSERT_EQ(run.result, server_step_done) << name << "\n" << server.log();
   }
   harness h;
@@ -150,7 +133,11 @@ TEST_F(content_server_test, AnUnknownNameIsRefusedWithoutRepetition) {
 }
 
 // A megabyte over a network that loses or spoils three requests or replies
-// in ten: every download still completes, byte for byte.
+// in ten: every download still completes, byte for byte. Each transmission
+// is settled (its reply in, or the server's log saying it dropped the
+// request) before the ticks go on, however busy the machine: a reply
+// slower than the ticks must not make the link repeat requests faster than
+// the server answers them.
 TEST_F(content_server_test, AMegabyteArrivesWholeOverABadNetwork) {
   temp_folder root;
   const byte_vector big = store_bytes("Big File", pattern(1048576 - store_bytes("Big File", {}).size(), 12));
@@ -158,9 +145,12 @@ TEST_F(content_server_test, AMegabyteArrivesWholeOverABadNetwork) {
   struct row {
     std::vector<std::string> options;
   } rows[] = {{{"--loss", "0.3", "--seed", "5"}}, {{"--corrupt", "0.3", "--seed", "6"}}};
+  // The share the server spoils or drops, and the transmissions that took:
+  // about 1.43 per chunk of 400 bytes at 30 %.
+  const double chunks = double((big.size() + 399) / 400);
   for (const row& r : rows) {
     SCOPED_TRACE(r.options[0]);
-    std::vector<std::string> options = {"--root", root.path().string()};
+    std::vector<std::string> options = {"--root", root.path().string(), "--verbose"};
     options.insert(options.end(), r.options.begin(), r.options.end());
     ASSERT_TRUE(server.start(options)) << server.log();
     settings.server_port = server.port();
@@ -170,8 +160,19 @@ TEST_F(content_server_test, AMegabyteArrivesWholeOverABadNetwork) {
       fs_delete(fs_find("Big File"));
       fs_run();
     }
-    download("Big File", 3000000, replies::lossy);
+    const op_run run = run_operation(h, server_download, "Big File", 3000000, reply_pacer::told_by(server));
+    ASSERT_EQ(run.result, server_step_done) << download_received << " bytes arrived, " << run.transmissions
+                                            << " transmissions, " << run.dropped << " dropped";
     EXPECT_EQ(stored("Big File"), big);
+    // The network really was bad: three in ten transmissions failed.
+    EXPECT_GT(double(run.transmissions), chunks * 1.3);
+    EXPECT_LT(double(run.transmissions), chunks * 1.6);
+    // On the lossy network every transmission but the one that took for the
+    // information and for each chunk was one the server dropped: each was
+    // known as dropped before the ticks went on.
+    if (r.options[0] == "--loss") {
+      EXPECT_EQ(run.dropped, run.transmissions - uint32_t(chunks) - 1);
+    }
   }
 }
 

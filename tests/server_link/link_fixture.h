@@ -20,6 +20,7 @@
 #include "server_link/server_link.h"
 #include "storage/fs.h"
 #include "support/harness.h"
+#include "support/reply_pacer.h"
 
 using byte_vector = std::vector<uint8_t>;
 
@@ -184,38 +185,23 @@ struct op_run {
   uint16_t result = 0;
   int ticks = 0;                   // ticks from the start to the final result
   std::vector<uint16_t> progress;  // each result that differed from the one before
+  uint32_t transmissions = 0;      // requests and repetitions sent (as the pacer counted them)
+  uint32_t dropped = 0;            // of those, the ones the server said it dropped
 };
 
 using step_fn = uint16_t (*)(int, const char*);
 
-// How the driver below lets real time pass for a reply. The ticks run
-// faster than real time, so a reply in flight must be given a moment, or the
-// repetition would come before it.
-enum class replies {
-  none,     // never wait: the ticks alone count (a server that is gone)
-  patient,  // give every transmission up to ten seconds for something to come back
-  lossy,    // a few milliseconds, doubling with each repetition: for a
-            // network that loses datagrams, where waiting long for one
-            // that is lost would only slow the test
-};
-
 // Runs a stepping operation to its end as the Main page's tick does: the
-// step first, then the rest of the tick (reply check, repetition).
+// step first, then the rest of the tick (reply check, repetition). The
+// ticks run faster than real time: `pacer` gives each transmission the real
+// time its reply needs (see support/reply_pacer.h); make it before the call.
 inline op_run run_operation(harness& h, step_fn op, const char* name, int max_ticks,
-                            replies wait = replies::patient) {
+                            reply_pacer pacer = reply_pacer::patient()) {
   op_run run;
   run.result = op(1, name);
   run.progress.push_back(run.result);
-  uint32_t waited_for = 0xFFFFFFFF;
   while (run.ticks < max_ticks) {
-    if (wait != replies::none && awaiting_reply) {
-      const uint32_t transmission = (uint32_t(request_sequence) << 8) | retries_left;
-      if (transmission != waited_for) {
-        waited_for = transmission;
-        const int repetition = server_retries - retries_left;
-        server_link_wait(wait == replies::patient ? 10000u : 3u << repetition);
-      }
-    }
+    pacer.before_tick();
     const uint16_t r = op(0, name);
     if (r != run.result) run.progress.push_back(r);
     run.result = r;
@@ -223,6 +209,8 @@ inline op_run run_operation(harness& h, step_fn op, const char* name, int max_ti
     h.tick();
     ++run.ticks;
   }
+  run.transmissions = pacer.transmissions();
+  run.dropped = pacer.dropped();
   return run;
 }
 

@@ -487,7 +487,7 @@ TEST_F(server_link_test, WithoutAServerTheOperationFailsAfterTheTenthRepetition)
     ASSERT_EQ(server_reachable, 1);
     server.silence();
     const size_t before = server.requests().size();
-    const op_run run = run_operation(h, op, "Here", 5000, replies::none);
+    const op_run run = run_operation(h, op, "Here", 5000, reply_pacer::none());
     EXPECT_EQ(run.result, server_step_failed);
     EXPECT_EQ(run.ticks, 1010);
     EXPECT_EQ(run.progress, (std::vector<uint16_t>{0, server_step_failed}));
@@ -511,7 +511,7 @@ TEST(server_link_closed, ALinkThatCouldNotStartFailsLikeASilentServer) {
   std::snprintf(settings.server_address, sizeof settings.server_address, "not an address");
   h.tick();
   EXPECT_FALSE(server_link_open());
-  const op_run run = run_operation(h, server_download, "Anything", 5000, replies::none);
+  const op_run run = run_operation(h, server_download, "Anything", 5000, reply_pacer::none());
   EXPECT_EQ(run.result, server_step_failed);
   EXPECT_EQ(run.ticks, 1010);
 }

@@ -89,5 +89,9 @@ void content_server_process::stop() {
 }
 
 std::string content_server_process::log() const {
-  return folder_.empty() ? std::string() : read_text(fs::path(folder_) / "output");
+  return folder_.empty() ? std::string() : read_text(log_path());
+}
+
+std::string content_server_process::log_path() const {
+  return folder_.empty() ? std::string() : (fs::path(folder_) / "output").string();
 }

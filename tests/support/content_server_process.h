@@ -29,6 +29,8 @@ class content_server_process {
   uint16_t port() const { return port_; }
   // What the server wrote (the "listening on" line and its --verbose lines).
   std::string log() const;
+  // The file that log() reads (empty before the first start).
+  std::string log_path() const;
 
  private:
   bool start_once(const std::vector<std::string>& options);

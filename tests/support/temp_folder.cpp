@@ -1,6 +1,7 @@
 #include "support/temp_folder.h"
 
 #include <atomic>
+#include <fstream>
 #include <random>
 
 #include "platform/process.h"
@@ -16,6 +17,17 @@ fs::path fresh_temp_folder(const std::string& tag) {
   fs::remove_all(folder);
   fs::create_directories(folder);
   return folder;
+}
+
+file_folder::~file_folder() {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+void file_folder::put(const fs::path& relative, const std::vector<uint8_t>& bytes) const {
+  fs::create_directories((path_ / relative).parent_path());
+  std::ofstream f(path_ / relative, std::ios::binary | std::ios::trunc);
+  f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 void temp_root::SetUp() {

@@ -27,9 +27,12 @@
 #include "platform/udp.h"
 #include "server_link/server_link.h"
 #include "storage/fs.h"
+#include "support/assistant_e2e.h"
 #include "support/content_server_process.h"
 #include "support/harness.h"
 #include "support/simulator_process.h"
+#include "support/store_fill.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -43,105 +46,25 @@ bytes store_file(const std::string& name, const char* category, size_t size) {
   return b;
 }
 
-// Fills the store with one file of its own making until `blocks_left` blocks
-// stay free.
-void fill_store(uint32_t blocks_left) {
-  fs_run();
-  const uint32_t size = (uint32_t(fs_header.free_blocks) - blocks_left) * 4096u;
-  uint8_t header[fs_max_header];
-  const int h = fs_make_header(header, "Filler", "", "Data", "1.00");
-  ASSERT_EQ(fs_create(size), fs_ok);
-  fs_run();
-  ASSERT_EQ(fs_append(header, uint32_t(h)), fs_ok);
-  fs_run();
-  const std::vector<uint8_t> piece(256, 0x5A);
-  for (uint32_t done = uint32_t(h); done < size;) {
-    const uint32_t n = size - done < 256 ? size - done : 256;
-    ASSERT_EQ(fs_append(piece.data(), n), fs_ok);
-    fs_run();
-    done += n;
-  }
-  fs_run();
-  ASSERT_EQ(fs_header.free_blocks, blocks_left);
-}
 
-class server_faults_e2e : public ::testing::Test {
+class server_faults_e2e : public ::testing::Test, protected assistant_e2e {
  protected:
-  void TearDown() override {
-    h.reset();
-    plat_process_use(nullptr);
-    std::error_code ec;
-    if (!folder.empty()) fs::remove_all(folder, ec);
-  }
+  void TearDown() override { shut_down(); }
 
   // A catalogue of our own: a picture category and a light effect.
   void make_catalogue() {
-    folder = fs::temp_directory_path() / ("qa-faults-" + std::to_string(std::random_device{}()));
-    put("Pictures/Bridges/Girder.rsc", store_file("Girder", "Picture", 20000));
-    put("Light Effects/Beacon.rsc", store_file("Beacon", "Light Effect", 500));
-  }
-  void put(const std::string& relative, const bytes& b) {
-    fs::create_directories((folder / relative).parent_path());
-    std::ofstream f(folder / relative, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+    catalogue.put("Pictures/Bridges/Girder.rsc", store_file("Girder", "Picture", 20000));
+    catalogue.put("Light Effects/Beacon.rsc", store_file("Beacon", "Light Effect", 500));
   }
 
   // The assistant, pointed at the server's port; `before` runs before its
   // first tick (the one that starts the links).
   void boot(uint16_t server_port, const std::function<void()>& before = {}) {
-    harness::options with_connection_test;
-    with_connection_test.connection_test = true;
-    h = std::make_unique<harness>(with_connection_test);
-    std::snprintf(settings.server_address, sizeof settings.server_address, "127.0.0.1");
-    settings.server_port = server_port;
-    settings.server_local_port = 0;
-    out_port = free_udp_port();
-    ASSERT_NE(out_port, 0);
-    settings.sim_in_port = 0;
-    settings.sim_out_port = out_port;
-    std::snprintf(settings.sim_host, sizeof settings.sim_host, "127.0.0.1");
-    plat_process_use(&own_simulators);
+    ASSERT_TRUE(assistant_e2e::boot(server_port, before));
     work = fs::path(h->root()) / "fetched";
     fs::create_directories(work);
-    if (before) before();
-    tick();
-    in_port = sim_link_port();
-    ASSERT_NE(in_port, 0);
   }
 
-  // One tick. While the server link waits for a reply, real time is given
-  // for it (the ticks run faster than real time) when the server is one
-  // that answers; `real_time` paces every tick at its 10 ms instead.
-  void tick() {
-    if (real_time) {
-      h->tick();
-      plat_sleep_ms(10);
-      return;
-    }
-    if (awaiting_reply && patient) {
-      const uint32_t transmission = (uint32_t(request_sequence) << 8) | retries_left;
-      if (transmission != waited_for) {
-        waited_for = transmission;
-        server_link_wait(10000);
-      }
-    }
-    h->tick();
-    plat_sleep_ms(1);  // the simulator runs beside us
-  }
-  template <class F>
-  bool run_until(F condition, int max_ticks = 60000) {
-    for (int i = 0; i < max_ticks; ++i) {
-      if (condition()) return true;
-      tick();
-    }
-    return condition();
-  }
-  void click_on(const button_rec& b) {
-    h->press(b.x + b.width / 2, b.y + b.height / 2);
-    tick();
-    h->release();
-    tick();
-  }
   bool settled() {
     return run_until([] { return fetch_state == fetch_state_idle && (fetch_requests & 7) == 0; });
   }
@@ -150,20 +73,6 @@ class server_faults_e2e : public ::testing::Test {
     ASSERT_TRUE(settled());
     ASSERT_EQ(h->page(), uint32_t(page_main)) << info_message;
   }
-  void click_row(const std::string& name) {
-    for (const list_row& r : main_list_rows)
-      if (r.active && name == r.text) {
-        click_on(r.button);
-        return;
-      }
-    FAIL() << name << " is not in the list";
-  }
-  std::vector<std::string> rows() const {
-    std::vector<std::string> v;
-    for (const list_row& r : main_list_rows)
-      if (r.active) v.push_back(r.text);
-    return v;
-  }
   // Exit on the Information page, back to the Main page.
   void leave_information_page() {
     ASSERT_EQ(h->page(), uint32_t(page_information));
@@ -171,12 +80,6 @@ class server_faults_e2e : public ::testing::Test {
     tick();
     tick();
     ASSERT_EQ(h->page(), uint32_t(page_main));
-  }
-  std::vector<std::string> sim_args(std::vector<std::string> more) {
-    std::vector<std::string> a = {"--sim-ports", std::to_string(in_port) + ":" + std::to_string(out_port),
-                                  "--sim-host", "127.0.0.1"};
-    a.insert(a.end(), more.begin(), more.end());
-    return a;
   }
   // Runs the assistant until the simulator has ended, at most `seconds`
   // of real time.
@@ -194,14 +97,9 @@ class server_faults_e2e : public ::testing::Test {
     return false;
   }
 
-  fs::path folder;
+  file_folder catalogue{"qa-faults"};
   content_server_process server;
-  std::unique_ptr<harness> h;
-  uint16_t in_port = 0, out_port = 0;
   fs::path work;
-  bool patient = true;
-  bool real_time = false;
-  uint32_t waited_for = 0xFFFFFFFF;
 };
 
 // A refused product update, then the controller tries again: nothing is
@@ -265,7 +163,7 @@ TEST_F(server_faults_e2e, a_refused_update_and_its_retry_ask_for_nothing_and_say
 // (shown from what was received); the server is never blamed.
 TEST_F(server_faults_e2e, a_full_store_still_connects_and_lists_can_be_browsed) {
   make_catalogue();
-  ASSERT_TRUE(server.start({"--root", folder.string(), "--verbose"})) << server.log();
+  ASSERT_TRUE(server.start({"--root", catalogue.path().string(), "--verbose"})) << server.log();
   ASSERT_NO_FATAL_FAILURE(boot(server.port(), [] { fill_store(0); }));
   ASSERT_TRUE(settled()) << server.log();
   EXPECT_EQ(h->page(), uint32_t(page_main)) << info_message;
@@ -287,7 +185,7 @@ TEST_F(server_faults_e2e, a_full_store_still_connects_and_lists_can_be_browsed) 
 // simulator ends with 1 within its own time-out.
 TEST_F(server_faults_e2e, a_full_store_stops_a_transfer_with_one_clear_message) {
   make_catalogue();
-  ASSERT_TRUE(server.start({"--root", folder.string(), "--verbose"})) << server.log();
+  ASSERT_TRUE(server.start({"--root", catalogue.path().string(), "--verbose"})) << server.log();
   ASSERT_NO_FATAL_FAILURE(boot(server.port()));
   ASSERT_TRUE(settled()) << server.log();
   open_list(main_server_pictures);
@@ -320,8 +218,8 @@ TEST_F(server_faults_e2e, a_full_store_stops_a_transfer_with_one_clear_message) 
 TEST_F(server_faults_e2e, a_silent_server_is_seen_to_be_asked_and_a_click_in_the_connection_test_counts) {
   plat_udp* silent = plat_udp_create();
   ASSERT_TRUE(silent && plat_udp_bind(silent, "127.0.0.1", 0));
-  patient = false;
   ASSERT_NO_FATAL_FAILURE(boot(plat_udp_local_port(silent)));
+  pacer = reply_pacer::none();  // nothing will come back
   tick();
   ASSERT_EQ(fetch_state, fetch_state_connection_test);
   EXPECT_TRUE(status_drawn("Testing the connection to the server"));
@@ -349,7 +247,7 @@ TEST_F(server_faults_e2e, a_silent_server_is_seen_to_be_asked_and_a_click_in_the
 // arrives and is shown.
 TEST_F(server_faults_e2e, a_late_server_is_waited_on_visibly_and_the_early_click_is_served) {
   make_catalogue();
-  ASSERT_TRUE(server.start({"--root", folder.string(), "--delay", "1500", "--verbose"})) << server.log();
+  ASSERT_TRUE(server.start({"--root", catalogue.path().string(), "--delay", "1500", "--verbose"})) << server.log();
   real_time = true;
   ASSERT_NO_FATAL_FAILURE(boot(server.port()));
   tick();

@@ -29,6 +29,7 @@
 #include "platform/udp.h"
 #include "server_link/server_link.h"
 #include "storage/fs.h"
+#include "support/assistant_e2e.h"
 #include "support/content_server_process.h"
 #include "support/harness.h"
 #include "support/simulator_process.h"
@@ -75,91 +76,29 @@ class simulator : public simulator_process {
       : simulator_process(std::move(args), output.string()) {}
 };
 
-class transfer_e2e : public ::testing::Test {
+class transfer_e2e : public ::testing::Test, protected assistant_e2e {
  protected:
   void start(const std::vector<std::string>& server_options) {
-    std::vector<std::string> options{"--root", demo_catalogue_path()};
+    // --verbose: on a lossy network the server's log says which requests
+    // it dropped, so the ticks wait for each reply that is really coming.
+    std::vector<std::string> options{"--root", demo_catalogue_path(), "--verbose"};
     options.insert(options.end(), server_options.begin(), server_options.end());
     ASSERT_TRUE(server.start(options)) << server.log();
-    lossy = std::find(options.begin(), options.end(), "--loss") != options.end();
-    harness::options with_connection_test;
-    with_connection_test.connection_test = true;
-    h = std::make_unique<harness>(with_connection_test);
-    std::snprintf(settings.server_address, sizeof settings.server_address, "127.0.0.1");
-    settings.server_port = server.port();
-    settings.server_local_port = 0;
-    out_port = free_udp_port();
-    ASSERT_NE(out_port, 0);
-    settings.sim_in_port = 0;
-    settings.sim_out_port = out_port;
-    std::snprintf(settings.sim_host, sizeof settings.sim_host, "127.0.0.1");
-    plat_process_use(&own_simulators);
+    const bool lossy = std::find(options.begin(), options.end(), "--loss") != options.end();
+    ASSERT_TRUE(boot(server.port(), {}, lossy ? &server : nullptr));
     work = fs::path(h->root()) / "fetched";
     fs::create_directories(work);
-    tick();  // the first tick starts both links
-    in_port = sim_link_port();
-    ASSERT_NE(in_port, 0);
     // The connection test passes and the server shows as reachable.
     ASSERT_TRUE(run_until([] { return fetch_state == fetch_state_idle && server_reachable == 1; }))
         << "page " << h->page() << ": " << info_message << "\n" << server.log();
   }
-  void TearDown() override {
-    h.reset();
-    plat_process_use(nullptr);
-  }
+  void TearDown() override { shut_down(); }
 
-  // One tick of the assistant. While the server link waits for a reply,
-  // real time is given for it to come (the ticks run faster than real
-  // time); on a lossy network only a little, doubling with each repetition.
-  void tick() {
-    if (awaiting_reply) {
-      const uint32_t transmission = (uint32_t(request_sequence) << 8) | retries_left;
-      if (transmission != waited_for) {
-        waited_for = transmission;
-        const int repetition = server_retries - retries_left;
-        server_link_wait(lossy ? 3u << repetition : 10000u);
-      }
-    }
-    h->tick();
-    // The simulator runs beside us: a millisecond for it per tick.
-    plat_sleep_ms(1);
-  }
-
-  template <class F>
-  bool run_until(F condition, int max_ticks = 60000) {
-    for (int i = 0; i < max_ticks; ++i) {
-      if (condition()) return true;
-      tick();
-    }
-    return condition();
-  }
-
-  void click_on(const button_rec& b) {
-    h->press(b.x + b.width / 2, b.y + b.height / 2);
-    tick();
-    h->release();
-    tick();
-  }
-  std::vector<std::string> rows() const {
-    std::vector<std::string> v;
-    for (const list_row& r : main_list_rows)
-      if (r.active) v.push_back(r.text);
-    return v;
-  }
   // Clicks a list button and waits until its list file is shown.
   void open_list(int button) {
     click_on(*main_buttons[button]);
     ASSERT_TRUE(run_until([] { return fetch_state == fetch_state_idle && fetch_requests == 0; }));
     ASSERT_EQ(h->page(), uint32_t(page_main)) << info_message;
-  }
-  // Clicks the row showing `name` (on the first screen of the list).
-  void click_row(const std::string& name) {
-    for (const list_row& r : main_list_rows)
-      if (r.active && name == r.text) {
-        click_on(r.button);
-        return;
-      }
-    FAIL() << name << " is not in the list";
   }
   void open_category(const std::string& name) {
     click_row(name);
@@ -168,10 +107,8 @@ class transfer_e2e : public ::testing::Test {
   }
 
   std::vector<std::string> sim_args(std::vector<std::string> more) {
-    std::vector<std::string> a = {"--sim-ports", std::to_string(in_port) + ":" + std::to_string(out_port),
-                                  "--sim-host", "127.0.0.1", "--timeout", "60"};
-    a.insert(a.end(), more.begin(), more.end());
-    return a;
+    more.insert(more.begin(), {"--timeout", "60"});
+    return assistant_e2e::sim_args(std::move(more));
   }
 
   struct run_record {
@@ -273,10 +210,6 @@ class transfer_e2e : public ::testing::Test {
   }
 
   content_server_process server;
-  std::unique_ptr<harness> h;
-  bool lossy = false;
-  uint32_t waited_for = 0xFFFFFFFF;
-  uint16_t in_port = 0, out_port = 0;
   fs::path work;
 };
 
