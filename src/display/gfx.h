@@ -86,8 +86,8 @@ int gfx_font_height(int font);
 // The frame as the bytes of a PNG file (8-bit RGB, compressed); false when
 // there was no memory for them.
 bool gfx_png_encode(std::vector<uint8_t>& out);
-// Writes the frame as a PNG file at `path`, as plat_fopen takes it (a
-// Windows-style path, or a host path without a drive letter).
+// Writes the frame as a PNG file at `path`, a path of this machine as it
+// stands (a command line's, a test's), never mapped below QUORVAN_ROOT.
 enum : int { gfx_png_written = 0, gfx_png_not_written = 1 };
 int gfx_write_png(const char* path);
 

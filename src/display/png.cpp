@@ -35,7 +35,7 @@ int gfx_write_png(const char* path) {
   if (path == nullptr) return gfx_png_not_written;
   std::vector<uint8_t> bytes;
   if (!gfx_png_encode(bytes)) return gfx_png_not_written;
-  std::FILE* file = plat_fopen(path, "wb");
+  std::FILE* file = plat_fopen_host(path, "wb");
   if (file == nullptr) return gfx_png_not_written;
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   return std::fclose(file) == 0 && written ? gfx_png_written : gfx_png_not_written;

@@ -24,6 +24,11 @@ std::string plat_win_path(const char* host_path);
 // device names ("NUL.wav", "COM1.rsc"). Files from outside the program are
 // read only through this.
 std::FILE* plat_fopen(const char* win_path, const char* mode);
+// The same for a path of this machine taken as it stands, never mapped (a
+// file named on a command line, such as a screenshot's): with
+// QUORVAN_ROOT set a Windows path with a drive letter is still the
+// system's own, not one below the root.
+std::FILE* plat_fopen_host(const char* host_path, const char* mode);
 // Why this thread's last plat_fopen failed: an errno value (ENOENT when
 // nothing is there, EACCES, EISDIR for a folder, ...) or
 // plat_error_not_a_file; 0 after a success.

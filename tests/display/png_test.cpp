@@ -11,6 +11,7 @@
 
 #include "display/gfx.h"
 #include "platform/process.h"
+#include "platform/system.h"
 
 #define STBI_NO_STDIO
 #include <stb_image.h>
@@ -100,6 +101,22 @@ TEST_F(png_test, a_name_that_is_not_ascii_is_written_as_it_is_spelled) {
   const decoded d = decode(read_file(written));
   ASSERT_EQ(d.rgb.size(), sizeof frame_pixels);
   EXPECT_EQ(0, std::memcmp(d.rgb.data(), frame_pixels, d.rgb.size()));
+}
+
+// A screenshot's path is the machine's own even while the program's drive
+// lies below a root of its own (tests, --root): on Windows a path with its
+// drive letter is written where it names, not mapped below the root.
+TEST_F(png_test, a_path_is_written_where_it_names_whatever_the_root) {
+  const fs::path root = dir_ / "root";
+  fs::create_directories(root);
+  const std::string old_root = plat_get_env("QUORVAN_ROOT") ? plat_get_env("QUORVAN_ROOT") : "";
+  plat_set_env("QUORVAN_ROOT", root.string().c_str());
+  const std::string path = fs::absolute(dir_ / "frame.png").string();
+  const int written = gfx_write_png(path.c_str());
+  plat_set_env("QUORVAN_ROOT", old_root.empty() ? nullptr : old_root.c_str());
+  EXPECT_EQ(written, gfx_png_written);
+  EXPECT_TRUE(fs::is_regular_file(dir_ / "frame.png"));
+  EXPECT_TRUE(fs::is_empty(root));
 }
 
 TEST_F(png_test, a_file_that_cannot_be_made_is_reported) {

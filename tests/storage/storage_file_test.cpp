@@ -376,7 +376,12 @@ namespace {
 std::string changing_file;
 void (*change)(const std::string& host_path) = nullptr;
 void change_once_measured(const char* win_path) {
-  if (!changing_file.empty() && plat_host_path(win_path) == changing_file) change(changing_file);
+  // The system's own separators on both sides: Windows names the file with
+  // backslashes where the test joined it with a slash.
+  const auto same = [](const std::string& a, const std::string& b) {
+    return std::filesystem::path(a).make_preferred() == std::filesystem::path(b).make_preferred();
+  };
+  if (!changing_file.empty() && same(plat_host_path(win_path), changing_file)) change(changing_file);
 }
 
 int refuse_third_piece(uint32_t) {

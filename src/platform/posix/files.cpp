@@ -244,6 +244,14 @@ std::FILE* plat_fopen(const char* win_path, const char* mode) {
   return open_regular(folder + "/" + found, mode);
 }
 
+std::FILE* plat_fopen_host(const char* host_path, const char* mode) {
+  if (!host_path || !mode || !*mode) {
+    open_error = errno = EINVAL;
+    return nullptr;
+  }
+  return open_regular(host_path, mode);
+}
+
 int plat_fopen_error() { return open_error; }
 
 int64_t plat_file_size(const char* win_path) {

@@ -228,9 +228,9 @@ std::FILE* refuse(int error) {
 
 }  // namespace
 
-std::FILE* plat_fopen(const char* win_path, const char* mode) {
-  const std::string host = plat_host_path(win_path);
-  if (!mode || !*mode) return refuse(EINVAL);
+std::FILE* plat_fopen_host(const char* host_path, const char* mode) {
+  if (!host_path || !mode || !*mode) return refuse(EINVAL);
+  const std::string host = host_path;
   if (reserved_device_name(host)) return refuse(plat_error_not_a_file);
   std::wstring wide_mode;
   for (const char* m = mode; *m; ++m) wide_mode += wchar_t(*m);
@@ -245,6 +245,10 @@ std::FILE* plat_fopen(const char* win_path, const char* mode) {
   }
   open_error = 0;
   return f;
+}
+
+std::FILE* plat_fopen(const char* win_path, const char* mode) {
+  return plat_fopen_host(plat_host_path(win_path).c_str(), mode);
 }
 
 int plat_fopen_error() { return open_error; }
