@@ -1,6 +1,7 @@
 #include "media/resample.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -83,10 +84,25 @@ void resample(const float* in, size_t count, uint32_t rate_in, uint32_t rate_out
   const uint64_t length = resample_length(count, rate_in, rate_out);
   out.resize(size_t(length));
   const int64_t last = int64_t(count);
+  // Output sample n lies at n * rate_in / rate_out input samples: whole
+  // part `base` and remainder `rest`, stepped along instead of divided out
+  // for every sample; the phase takes one division, of 32-bit numbers
+  // wherever rest * phases fits them (every rate the program takes).
+  const int64_t step_whole = int64_t(rate_in / rate_out);
+  const uint32_t step_rest = rate_in % rate_out;
+  const bool narrow = uint64_t(rate_out) * phases + rate_out / 2 <= UINT32_MAX;
+  int64_t base = 0;
+  uint32_t rest = 0;
   for (uint64_t n = 0; n < length; ++n) {
-    const uint64_t num = n * rate_in;
-    int64_t ipos = int64_t(num / rate_out);
-    uint64_t phase = (num % rate_out * phases + rate_out / 2) / rate_out;
+    int64_t ipos = base;
+    uint64_t phase = narrow ? uint64_t((rest * phases + rate_out / 2) / rate_out)
+                            : (uint64_t(rest) * phases + rate_out / 2) / rate_out;
+    base += step_whole;
+    rest += step_rest;
+    if (rest >= rate_out) {
+      rest -= rate_out;
+      ++base;
+    }
     if (phase == phases) {
       phase = 0;
       ++ipos;
