@@ -23,6 +23,7 @@
 #include "display/widget.h"
 #include "draw.h"
 #include "storage/fs.h"
+#include "storage/resource_import.h"
 #include "storage/storage.h"
 
 namespace layoutc {
@@ -551,21 +552,11 @@ void load_store(const std::vector<source_file>& files) {
   fs_reset();
   fs_mount();
   for (const auto& f : files) {
-    // fs_write_file builds its own header; write the whole file as imported.
-    int16_t old = fs_find(f.name.c_str());
-    if (old >= 0) {
-      fs_run();
-      fs_delete(old);
-      fs_run();
-    }
-    fs_run();
-    if (fs_create(uint32_t(f.bytes.size())) != fs_ok) {
+    // Stored whole, header and all, as the resource import stores a file.
+    if (resource_store(f.name.c_str(), f.bytes.data(), uint32_t(f.bytes.size())) != fs_ok) {
       std::fprintf(stderr, "layoutc: the store has no room for %s\n", f.name.c_str());
       std::exit(1);
     }
-    fs_run();
-    fs_append_all(f.bytes.data(), uint32_t(f.bytes.size()));
-    fs_run();
   }
 }
 
