@@ -24,20 +24,6 @@ void write_text(const fs::path& p, const std::string& text) {
   std::ofstream(p, std::ios::binary) << text;
 }
 
-std::vector<uint8_t> resource(const char* name, uint32_t length, uint32_t seed) {
-  uint8_t h[fs_max_header];
-  const int hl = fs_make_header(h, name, "", "Layout", "1.00");
-  std::vector<uint8_t> v(h, h + hl);
-  const auto data = pattern_bytes(length, seed);
-  v.insert(v.end(), data.begin(), data.end());
-  return v;
-}
-
-void write_bytes(const fs::path& p, const std::vector<uint8_t>& b) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
-}
-
 // Only where folders hold pipes (plat_folders_hold_special_files).
 bool make_fifo(const fs::path& p) {
   fs::create_directories(p.parent_path());
@@ -129,7 +115,7 @@ TEST_F(outside_files_test, PipesAndDevicesAreRefusedWithoutWaiting) {
 TEST_F(outside_files_test, ImportSkipsAPipeAndTakesTheRest) {
   if (!plat_folders_hold_special_files) GTEST_SKIP() << "no pipes in this system's folders";
   const fs::path data = host(storage_data_folder);
-  const auto good = resource("Good", 700, 3);
+  const auto good = resource_bytes("Good", 700, 3);
   write_bytes(data / "Good.rsc", good);
   ASSERT_TRUE(make_fifo(data / "Something.rsc"));
   {
@@ -154,7 +140,7 @@ TEST_F(outside_files_test, ImportSkipsAPipeAndTakesTheRest) {
 TEST_F(outside_files_test, PackageStampThatCannotBeReadIsLeftAlone) {
   const fs::path package = root_ / "usr/share/quorvan-assistant";
   write_text(package / "package-version", "9.9.9\n");
-  write_bytes(package / "rsc" / "QA Alpha.rsc", resource("QA Alpha", 300, 1));
+  write_bytes(package / "rsc" / "QA Alpha.rsc", resource_bytes("QA Alpha", 300, 1));
   const fs::path data = host(storage_data_folder);
   const fs::path stamp = data / package_stamp_name;
   struct row {

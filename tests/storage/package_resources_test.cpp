@@ -12,22 +12,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void write_bytes(const fs::path& p, const std::vector<uint8_t>& b) {
-  std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
-}
 std::vector<uint8_t> read_bytes(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-// A store file as a resource file holds it.
-std::vector<uint8_t> resource(const char* name, uint32_t length, uint32_t seed) {
-  uint8_t h[fs_max_header];
-  const int hl = fs_make_header(h, name, "", "Layout", "1.00");
-  std::vector<uint8_t> v(h, h + hl);
-  const auto data = pattern_bytes(length, seed);
-  v.insert(v.end(), data.begin(), data.end());
-  return v;
 }
 
 class package_resources_test : public store_test {
@@ -40,8 +27,8 @@ class package_resources_test : public store_test {
   }
   void ship(const std::string& version, uint32_t seed) {
     std::ofstream(package_ / "package-version") << version << "\n";
-    write_bytes(package_ / "rsc/QA Alpha.rsc", resource("QA Alpha", 700, seed));
-    write_bytes(package_ / "rsc/QA Beta.rsc", resource("QA Beta", 5000, seed + 1));
+    write_bytes(package_ / "rsc/QA Alpha.rsc", resource_bytes("QA Alpha", 700, seed));
+    write_bytes(package_ / "rsc/QA Beta.rsc", resource_bytes("QA Beta", 5000, seed + 1));
   }
   int refresh() { return package_resources_refresh(package_.string().c_str()); }
   std::string stamp() const {
@@ -68,7 +55,7 @@ TEST_F(package_resources_test, FirstStartAndEachUpgradeBringTheResourcesOrdinary
   EXPECT_EQ(stamp(), "4.1.0");
   EXPECT_EQ(read_bytes(data_ / "QA Beta.rsc"), read_bytes(package_ / "rsc/QA Beta.rsc"));
   resource_import();
-  EXPECT_EQ(stored("QA Alpha"), resource("QA Alpha", 700, 1));
+  EXPECT_EQ(stored("QA Alpha"), resource_bytes("QA Alpha", 700, 1));
   EXPECT_FALSE(fs::exists(data_ / "QA Alpha.rsc"));
 
   // An ordinary start copies nothing: a file the user's store lost stays lost
@@ -83,15 +70,15 @@ TEST_F(package_resources_test, FirstStartAndEachUpgradeBringTheResourcesOrdinary
   EXPECT_EQ(refresh(), 2);
   EXPECT_EQ(stamp(), "4.2.0");
   resource_import();
-  EXPECT_EQ(stored("QA Alpha"), resource("QA Alpha", 700, 7));
-  EXPECT_EQ(stored("QA Beta"), resource("QA Beta", 5000, 8));
+  EXPECT_EQ(stored("QA Alpha"), resource_bytes("QA Alpha", 700, 7));
+  EXPECT_EQ(stored("QA Beta"), resource_bytes("QA Beta", 5000, 8));
   EXPECT_TRUE(headless_messages().empty());
 }
 
 TEST_F(package_resources_test, NoPackageNoVersionNothingCopied) {
   EXPECT_EQ(package_resources_refresh(""), 0);
   EXPECT_EQ(package_resources_refresh(nullptr), 0);
-  write_bytes(package_ / "rsc/QA Alpha.rsc", resource("QA Alpha", 10, 1));
+  write_bytes(package_ / "rsc/QA Alpha.rsc", resource_bytes("QA Alpha", 10, 1));
   EXPECT_EQ(refresh(), 0);  // no package-version file
   EXPECT_FALSE(fs::exists(data_ / "QA Alpha.rsc"));
   EXPECT_FALSE(fs::exists(data_ / package_stamp_name));

@@ -171,15 +171,6 @@ TEST_F(storage_file_test, FailedSaveKeepsTheOldFileAndTellsTheUser) {
 
 using import_test = store_test;
 
-std::vector<uint8_t> resource_bytes(const char* name, uint32_t data_length, uint32_t seed) {
-  uint8_t h[256];
-  const int hl = fs_make_header(h, name, "", "Layout", "1.00");
-  std::vector<uint8_t> v(h, h + hl);
-  const auto d = pattern_bytes(data_length, seed);
-  v.insert(v.end(), d.begin(), d.end());
-  return v;
-}
-
 std::string data_file(const std::string& root_host, const char* name) { return root_host + "/" + name; }
 
 TEST_F(import_test, ResourceFilesReplaceStoredFilesAndLeaveTheFolder) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -54,6 +55,23 @@ inline std::vector<uint8_t> pattern_bytes(uint32_t length, uint32_t seed) {
     x = x * 1103515245u + 12345u;
     v[i] = uint8_t(x >> 16);
   }
+  return v;
+}
+
+// A file of these bytes at a host path, its folders made first.
+inline void write_bytes(const std::filesystem::path& p, const std::vector<uint8_t>& b) {
+  std::filesystem::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+}
+
+// A store file as a resource file holds it: a "Layout" header and
+// `data_length` pattern bytes.
+inline std::vector<uint8_t> resource_bytes(const char* name, uint32_t data_length, uint32_t seed) {
+  uint8_t h[fs_max_header];
+  const int hl = fs_make_header(h, name, "", "Layout", "1.00");
+  std::vector<uint8_t> v(h, h + hl);
+  const auto d = pattern_bytes(data_length, seed);
+  v.insert(v.end(), d.begin(), d.end());
   return v;
 }
 
