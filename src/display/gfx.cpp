@@ -216,6 +216,20 @@ gfx_draw_record& logged(gfx_call kind, int x, int y) {
   return r;
 }
 
+// Calls `f(px, py)` for each pixel of the area that lies in the frame, row
+// by row (the 16-bit positions wrap as the drawing calls always did).
+template <typename F>
+void for_each_pixel_in_frame(uint16_t x, uint16_t y, uint16_t width, uint16_t height, F f) {
+  for (uint16_t r = 0; r < height; ++r) {
+    const uint16_t py = uint16_t(y + r);
+    if (py >= frame_height) continue;
+    for (uint16_t c = 0; c < width; ++c) {
+      const uint16_t px = uint16_t(x + c);
+      if (px < frame_width) f(px, py);
+    }
+  }
+}
+
 void log_area(gfx_call kind, int x, int y, int width, int height) {
   gfx_draw_record& r = logged(kind, x, y);
   r.width = width;
@@ -245,31 +259,17 @@ void gfx_fill(uint16_t x, uint16_t y, uint16_t width, uint16_t height) {
   if (gfx_draw_log_on) log_area(gfx_call::fill, x, y, width, height);
   uint8_t rgb[3];
   expand(draw_colour, rgb);
-  for (uint16_t r = 0; r < height; ++r) {
-    const uint16_t py = uint16_t(y + r);
-    if (py >= frame_height) continue;
-    for (uint16_t c = 0; c < width; ++c) {
-      const uint16_t px = uint16_t(x + c);
-      if (px >= frame_width) continue;
-      put_pixel(px, py, rgb);
-    }
-  }
+  for_each_pixel_in_frame(x, y, width, height, [&](uint16_t px, uint16_t py) { put_pixel(px, py, rgb); });
 }
 
 void gfx_fade(uint16_t x, uint16_t y, uint16_t width, uint16_t height) {
   ++gfx_draw_count;
   if (gfx_draw_log_on) log_area(gfx_call::fade, x, y, width, height);
-  for (uint16_t r = 0; r < height; ++r) {
-    const uint16_t py = uint16_t(y + r);
-    if (py >= frame_height) continue;
-    for (uint16_t c = 0; c < width; ++c) {
-      const uint16_t px = uint16_t(x + c);
-      if (px >= frame_width) continue;
-      uint8_t rgb[3];
-      for (int k = 0; k < 3; ++k) rgb[k] = uint8_t(frame_pixels[py][px][k] + (255 - frame_pixels[py][px][k]) * 3 / 5);
-      put_pixel(px, py, rgb);
-    }
-  }
+  for_each_pixel_in_frame(x, y, width, height, [](uint16_t px, uint16_t py) {
+    uint8_t rgb[3];
+    for (int k = 0; k < 3; ++k) rgb[k] = uint8_t(frame_pixels[py][px][k] + (255 - frame_pixels[py][px][k]) * 3 / 5);
+    put_pixel(px, py, rgb);
+  });
 }
 
 void gfx_clear() {
