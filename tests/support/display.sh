@@ -23,6 +23,9 @@
 #   stop_processes PID...
 #       ends those of the processes that run (empty ids are skipped) and
 #       waits for them.
+#   free_udp_ports
+#       prints "A:B": two UDP ports of the loopback address free this
+#       moment (for the simulator link's --sim-ports).
 
 wait_for() {
   local tries=$(($1 * 10))
@@ -100,4 +103,11 @@ stop_processes() {
     [ -n "$p" ] && wait "$p" 2>/dev/null || true
   done
   return 0
+}
+
+free_udp_ports() {
+  python3 -c 'import socket
+s=[socket.socket(socket.AF_INET, socket.SOCK_DGRAM) for _ in range(2)]
+[x.bind(("127.0.0.1", 0)) for x in s]
+print("%d:%d" % tuple(x.getsockname()[1] for x in s))'
 }

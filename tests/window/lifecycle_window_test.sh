@@ -31,11 +31,7 @@ root="$work/root"
 data="$root/c/ProgramData/Tessaly Workshop/Quorvan Assistant"
 store="$data/Quorvan Assistant Storage 400"
 mkdir -p "$data"
-# Two free UDP ports for the simulator link.
-ports=$(python3 -c 'import socket
-s=[socket.socket(socket.AF_INET, socket.SOCK_DGRAM) for _ in range(2)]
-[x.bind(("127.0.0.1", 0)) for x in s]
-print("%d:%d" % tuple(x.getsockname()[1] for x in s))')
+ports=$(free_udp_ports)
 links=(--root "$root" --server 127.0.0.1:9 --server-local-port 0 --sim-ports "$ports" --sim-host 127.0.0.1 --scale 1)
 windows_named() { xdotool search --name "^$1\$" 2>/dev/null | wc -l; }
 # A resource file: once it is gone, the assistant runs and has imported it.
